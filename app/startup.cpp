@@ -1,0 +1,148 @@
+#include "app/startup.h"
+
+#include "app/assets.h"
+#include "audio/audio.h"
+#include "board/board.h"
+#include "board/board_view.h"
+#include "gfx/curtain.h"
+#include "gfx/draw.h"
+#include "gfx/prompts.h"
+#include "gfx/starfield.h"
+#include "menus/menu_model.h"
+#include "modes/game_clock.h"
+#include "modes/play_loop.h"
+#include "platform/platform.h"
+#include "save/save_file.h"
+
+#include <SDL_gfxPrimitives.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// Shown under the Logo on the splash (and by the intro's first fade).
+constexpr const char* NoticeLines[6] = {
+    "Quopz: fire quops, explode sets of three!",
+    "Free software, built with SDL 1.2,",
+    "SDL_image, SDL_ttf, SDL_mixer and SDL_gfx.",
+    "Its font is made from DejaVu Sans Bold.",
+    "Controls and licences: see the README.",
+    "Have fun!",
+};
+
+// Where the text starts when there is no Logo to measure.
+constexpr int LogoHeightWithoutLogo = 64;
+
+int logoHeight() { return pictures.logo ? pictures.logo->h : LogoHeightWithoutLogo; }
+
+void drawSplash() {
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    drawPicture(pictures.logo, 103, 0);
+    const int h = logoHeight();
+    for (int i = 0; i < 6; ++i) drawBodyText(screen, NoticeLines[i], 0, h + 20 * i, 255, 255, 255);
+    drawBodyText(screen, "Loading...", 130, h + 140, 255, 255, 255);
+}
+
+// A line of the failure screen; without the font, SDL_gfx's built-in 8 x 8 face still
+// tells the player what went wrong.
+void failureLine(const char* text, int y) {
+    if (fontSet.body) {
+        drawBodyTextCentred(screen, text, y, 255, 255, 255);
+    } else {
+        const int w = 8 * int(std::strlen(text));
+        stringRGBA(screen, Sint16((platform::ScreenWidth - w) / 2), Sint16(y + 4), text, 255, 255, 255, 255);
+    }
+}
+
+// Until the menus arrive, the program goes from the splash straight into free play.
+void playFirstGame() {
+    playRandomTrack();
+    playState.mode = FreePlay;
+    newGameReset();
+    playState.currentQuop.kind = std::rand() % 6 + 1;
+    playState.nextQuop.kind = std::rand() % 6 + 1;
+    playState.currentPlayer = 1;
+    starfield.count = 0;
+    addStars(100);
+    playState.objectiveText = "Have Fun!";
+    playState.endFlag = 0;
+    drawPlayFrame();
+    openCurtain();
+    runGameLoop(nullptr);
+}
+
+void startUp() {
+    platform::initSystem();
+    platform::setLeaveHandler(leaveProgram);
+    screen = platform::openScreen();
+    platform::openJoystick();
+    TTF_Init();
+    if (!openFonts()) showLoadFailure();
+    if (!loadLogo()) showLoadFailure();
+    SDL_ShowCursor(0);
+    drawSplash();
+    platform::presentFrame();
+
+    buildMenus();
+    if (!readSaveFile()) showLoadFailure();
+    mapPalette();
+    openAudio();
+    loadAudio();
+    if (!loadPictureSet()) showLoadFailure();
+    platform::initFrameClock();
+    setStarView(MenuStarView);
+    starfield.count = 0;
+    addStars(std::rand() % 300 + 100);
+    playState.objectiveText = "                   ";
+    if (!loadExplosionFrames()) showLoadFailure();
+
+    newGameReset();
+    countBoard();
+    playState.currentQuop.kind = std::rand() % 6 + 1;
+    drawNextQuop();
+
+    platform::delay(3000);
+    setStarView(MenuStarView);
+    // A stale file of that name is left by older builds; one file needs no shell.
+    std::remove("music.raw");
+}
+
+}  // namespace
+
+void runProgram() {
+    std::srand(unsigned(platform::wallClock()));
+    try {
+        startUp();
+        playFirstGame();
+    } catch (const std::exception& e) {
+        std::printf("Standard exception: %s\n", e.what());
+        std::fflush(stdout);
+    }
+    leaveProgram();
+}
+
+void showLoadFailure() {
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    drawPicture(pictures.logo, 103, 0);
+    const int h = logoHeight();
+    failureLine("Missing or Corrupted files!", h);
+    failureLine("Quopz failed to load.", h + 20);
+    failureLine("Rebuild it (see the README)", h + 60);
+    failureLine("For a new copy", h + 80);
+    failureLine("Press any button to exit", h + 140);
+    platform::presentFrame();
+    waitButton();
+    leaveProgram();
+}
+
+void leaveProgram() {
+    stopSecondTimer();
+    // The mixer goes before SDL itself: its music and chunks belong to the open device.
+    closeAudio();
+    SDL_Quit();
+    platform::exitToLauncher();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The rule of the game: a fired quop flies into the line the shooter faces, pushes its
+// quops one cell up to the first gap (or shoots the far quop off when there is none), and
+// every group of three or more same-kind quops through the line explodes and scores.
+#include "board/board.h"
+
+#include <array>
+
+// What each mode does after every resolved shot (nullptr: nothing). A challenge level may
+// install its goal check in the Challenge row.
+using AfterShotHook = void (*)();
+extern std::array<AfterShotHook, GameModeCount> afterShotHookTable;
+
+// Plays a whole shot with its own frames; on return currentQuop holds the former next quop,
+// nextQuop a new kind, and shotReady is true.
+void fireShot();
+
+// The group search, scoring and after-shot hook for one line, once its quops are placed.
+enum class LineKind { Column, Row };
+void resolveGroups(LineKind kind, int line);
+
+// Board positions (column, row) of a group; at most ten are listed.
+struct GroupList {
+    struct Position {
+        int column, row;
+    };
+    std::array<Position, 10> cells{};
+    int length = 0;
+};
+// Collects the same-kind quops connected to (column, row), deepest first, the starting
+// cell last. A group of more than ten lists ten: later cells overwrite the tenth entry.
+void collectGroup(int column, int row, GroupList& list);
+
+// Points of one shot: the sum of 2n - 3 over its groups, times the number of groups.
+int shotScore(const ShotSummary& shot);

@@ -1,0 +1,9 @@
+#pragma once
+// The one-second game clock of the timed modes: timeLeft falls by one every 1000 ms while
+// it runs. There is never more than one.
+
+// (Re)starts the clock; the period begins now.
+void startSecondTimer();
+void stopSecondTimer();
+// One tick: runs on SDL's timer thread on the console.
+void secondTick();

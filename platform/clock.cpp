@@ -1,0 +1,78 @@
+// Time: the 30 fps frame clock, delays, the wall clock and the one-second game clock.
+// On the desktop these are SDL's and the C library's; under the harness they are virtual.
+#include "platform/platform_state.h"
+
+#include <SDL_framerate.h>
+#include <sys/time.h>
+
+namespace platform {
+
+TickerState tickerState;
+
+namespace {
+
+FPSmanager frameClock;
+
+Uint32 onTimer(Uint32 interval, void*) {
+    if (TickFunction tick = tickerState.tick) tick();
+    return interval;
+}
+
+}  // namespace
+
+void initFrameClock() {
+    SDL_initFramerate(&frameClock);
+    SDL_setFramerate(&frameClock, 30);
+}
+
+void waitFrame() {
+    if (machine == Machine::Headless) {
+        advanceVirtualTime(1000);
+        return;
+    }
+    SDL_framerateDelay(&frameClock);
+}
+
+void delay(Uint32 ms) {
+    if (machine == Machine::Headless) {
+        advanceVirtualTime(30LL * ms);
+        return;
+    }
+    SDL_Delay(ms);
+}
+
+std::time_t wallClock() {
+    if (machine == Machine::Headless) return std::time_t(1700000000 + headlessState.now / 30000);
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return now.tv_sec;
+}
+
+void idleWait() {
+    if (machine == Machine::Headless) {
+        advanceVirtualTime(1000);
+        headlessStep();
+        return;
+    }
+    // A wait without frames still goes at the frame rate: the desktop keeps a core free,
+    // and a held volume key moves the volume as fast as during play.
+    SDL_framerateDelay(&frameClock);
+}
+
+void startSecondTicker(TickFunction tick) {
+    stopSecondTicker();
+    tickerState.tick = tick;
+    if (machine == Machine::Headless) {
+        headlessState.nextTick = headlessState.now + 30000;
+        return;
+    }
+    tickerState.timer = SDL_AddTimer(1000, onTimer, nullptr);
+}
+
+void stopSecondTicker() {
+    if (tickerState.timer) SDL_RemoveTimer(tickerState.timer);
+    tickerState.timer = nullptr;
+    tickerState.tick = nullptr;
+}
+
+}  // namespace platform

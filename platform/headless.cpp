@@ -1,0 +1,137 @@
+// The harness side of the platform: scripted input, virtual time, captured frames.
+#include "platform/headless.h"
+
+#include "platform/platform_state.h"
+
+#include <cstdio>
+
+namespace platform {
+
+HeadlessState headlessState;
+
+namespace {
+
+void releaseScriptedEvents() {
+    const headless::Script& script = *headlessState.script;
+    auto& it = headlessState.nextEvent;
+    while (it != script.events.end() && it->first <= headlessState.step) {
+        inputState.pending.push_back(it->second);
+        ++it;
+    }
+}
+
+SDL_Surface* copyOfScreen() {
+    SDL_Surface* s = windowState.screen;
+    return SDL_ConvertSurface(s, s->format, SDL_SWSURFACE);
+}
+
+}  // namespace
+
+void advanceVirtualTime(long long units) {
+    headlessState.now += units;
+    while (tickerState.tick && headlessState.now >= headlessState.nextTick) {
+        headlessState.nextTick += 30000;
+        tickerState.tick();
+    }
+}
+
+void headlessStep() {
+    const headless::Script& script = *headlessState.script;
+    headless::Result& result = *headlessState.result;
+    const int step = headlessState.step;
+    if (script.captures.count(step)) {
+        result.frames[step].reset(copyOfScreen());
+        if (!script.screenshotDir.empty()) {
+            char path[512];
+            std::snprintf(path, sizeof path, "%s/frame-%05d.bmp", script.screenshotDir.c_str(), step);
+            SDL_SaveBMP(windowState.screen, path);
+        }
+    }
+    headlessState.step = step + 1;
+    result.steps = headlessState.step;
+    releaseScriptedEvents();
+    if (headlessState.step >= script.lastStep) throw RunOver{};
+}
+
+void noteAudio(AudioCue cue, int index) {
+    if (machine != Machine::Headless || !headlessState.result) return;
+    if (cue == AudioCue::Track)
+        headlessState.result->tracks.emplace_back(headlessState.step, index);
+    else
+        headlessState.result->shotSounds.push_back(headlessState.step);
+}
+
+}  // namespace platform
+
+namespace headless {
+
+using namespace platform;
+
+namespace {
+
+SDL_Event buttonEvent(int button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    e.jbutton.type = e.type;
+    e.jbutton.button = Uint8(button);
+    e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+}  // namespace
+
+void Script::press(int step, int button) { events.emplace(step, buttonEvent(button, true)); }
+void Script::release(int step, int button) { events.emplace(step, buttonEvent(button, false)); }
+void Script::quit(int step) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    events.emplace(step, e);
+}
+
+int currentStep() { return headlessState.step; }
+Uint32 virtualMilliseconds() { return Uint32(headlessState.now / 30); }
+
+Result run(const Script& script, const std::function<void()>& program) {
+    Result result;
+    machine = Machine::Headless;
+    headlessState = HeadlessState{};
+    headlessState.script = &script;
+    headlessState.result = &result;
+    headlessState.nextEvent = script.events.begin();
+    stopSecondTicker();
+    resetInput();
+    releaseScriptedEvents();
+    try {
+        program();
+        result.ending = Ending::Returned;
+    } catch (const RunOver&) {
+        result.ending = headlessState.step >= script.lastStep ? Ending::ScriptEnded
+                                                              : Ending::LeftProgram;
+    }
+    if (result.ending == Ending::ScriptEnded && inputState.leave) {
+        // Shut the program down as leaving would, so the next run starts clean.
+        headlessState.step = 0;
+        headlessState.script = nullptr;
+        static const Script none;
+        headlessState.script = &none;
+        try {
+            inputState.leave();
+        } catch (const RunOver&) {
+        }
+    }
+    stopSecondTicker();
+    resetInput();
+    inputState.leave = nullptr;
+    headlessState = HeadlessState{};
+    machine = Machine::Desktop;
+    return result;
+}
+
+Rgb pixelAt(SDL_Surface* surface, int x, int y) {
+    Uint16 p = static_cast<Uint16*>(surface->pixels)[y * surface->pitch / 2 + x];
+    Uint8 r, g, b;
+    SDL_GetRGB(p, surface->format, &r, &g, &b);
+    return {r, g, b};
+}
+
+}  // namespace headless

@@ -1,0 +1,86 @@
+#pragma once
+// The test harness: runs the real program headless and deterministic.
+//
+//  - SDL's dummy video and audio drivers (set explicitly, so SDL never picks a text-art one);
+//  - no 30 fps wait: frames follow each other at once, and virtual time advances 1/30 s per
+//    frame, by the requested amount per SDL_Delay, and by one frame's worth per idle poll;
+//    the wall clock starts at a fixed instant, so srand(time(NULL)) gives a fixed seed;
+//  - the one-second game clock ticks on virtual time, delivered at frame boundaries on the
+//    main thread;
+//  - a script of button events, keyed by step. A step is one presented frame or one idle
+//    poll of a wait that draws no frame (the failure screen, the prompts): events of step N
+//    become visible to the poll after N steps have passed;
+//  - chosen frames are captured as screenshots, and a callback sees the game state after
+//    every presented frame;
+//  - leaveProgram (and running out of script) ends the run, not the test process.
+//
+// Usage:
+//   headless::Script s;
+//   s.tap(40, Buttons::A);            // press at step 40, release at step 41
+//   s.capture(60);                    // keep a copy of frame 60
+//   s.stopAfter(200);
+//   headless::Result r = headless::run(s, runProgram);
+//   r.frames.at(60) ... r.ended ...
+#include "platform/buttons.h"
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+struct Script {
+    std::multimap<int, SDL_Event> events;  // by step
+    std::set<int> captures;                // steps whose frame is kept
+    int lastStep = 20000;                  // the run ends when this step is reached
+    std::function<void(int step)> onFrame; // after each presented frame
+    std::string screenshotDir;             // if set, captures are also saved there as BMP
+
+    void press(int step, int button);
+    void release(int step, int button);
+    void tap(int step, int button) { press(step, button); release(step + 1, button); }
+    void quit(int step);
+    void capture(int step) { captures.insert(step); }
+    void stopAfter(int step) { lastStep = step; }
+};
+
+enum class Ending {
+    LeftProgram,  // leaveProgram ran (the launcher would have been started)
+    ScriptEnded,  // stopAfter was reached
+    Returned      // the program function returned by itself
+};
+
+struct Result {
+    Ending ending = Ending::Returned;
+    int steps = 0;                            // steps taken in all
+    int framesPresented = 0;
+    std::map<int, SurfacePtr> frames;         // captured frames by step (RGB 565 copies)
+    std::vector<std::pair<int, int>> tracks;  // (step, track slot) of every track started
+    std::vector<int> shotSounds;              // steps at which the shot sound started
+};
+
+// Runs `program` (normally app's runProgram) under the script; returns when it leaves.
+Result run(const Script& script, const std::function<void()>& program);
+
+// During a run: the step counter and the virtual milliseconds since the run began.
+int currentStep();
+Uint32 virtualMilliseconds();
+
+// Reads one pixel of a captured 16-bit frame as 8-bit RGB.
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+Rgb pixelAt(SDL_Surface* surface, int x, int y);
+
+}  // namespace headless

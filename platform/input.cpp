@@ -1,0 +1,205 @@
+// Buttons: the keyboard and a PC gamepad become the console's joystick-0 button events.
+#include "platform/platform_state.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+InputState inputState;
+
+namespace {
+
+struct KeyBinding {
+    SDLKey key;
+    int button;
+};
+
+// The keyboard as the console's buttons (also listed in the README).
+constexpr KeyBinding keyBindings[] = {
+    {SDLK_UP, Buttons::Up},          {SDLK_KP8, Buttons::Up},
+    {SDLK_DOWN, Buttons::Down},      {SDLK_KP2, Buttons::Down},
+    {SDLK_LEFT, Buttons::Left},      {SDLK_KP4, Buttons::Left},
+    {SDLK_RIGHT, Buttons::Right},    {SDLK_KP6, Buttons::Right},
+    {SDLK_KP7, Buttons::UpLeft},     {SDLK_KP9, Buttons::UpRight},
+    {SDLK_KP1, Buttons::DownLeft},   {SDLK_KP3, Buttons::DownRight},
+    {SDLK_a, Buttons::A},            {SDLK_RETURN, Buttons::A},
+    {SDLK_KP_ENTER, Buttons::A},     {SDLK_b, Buttons::B},
+    {SDLK_x, Buttons::X},            {SDLK_y, Buttons::Y},
+    {SDLK_l, Buttons::L},            {SDLK_PAGEUP, Buttons::L},
+    {SDLK_r, Buttons::R},            {SDLK_PAGEDOWN, Buttons::R},
+    {SDLK_ESCAPE, Buttons::Start},   {SDLK_TAB, Buttons::Select},
+    {SDLK_BACKSPACE, Buttons::Select},
+    {SDLK_PLUS, Buttons::VolUp},     {SDLK_EQUALS, Buttons::VolUp},
+    {SDLK_KP_PLUS, Buttons::VolUp},  {SDLK_MINUS, Buttons::VolDown},
+    {SDLK_KP_MINUS, Buttons::VolDown}, {SDLK_SPACE, Buttons::Click},
+};
+
+int buttonForKey(SDLKey key) {
+    for (const KeyBinding& b : keyBindings)
+        if (b.key == key) return b.button;
+    return -1;
+}
+
+// A gamepad's buttons by role, in the order Linux reports a common (XInput-style) pad:
+// south, east, west, north, left and right shoulder, back, start, guide, left-stick click.
+constexpr int padButtonRoles[] = {
+    Buttons::A, Buttons::B, Buttons::X, Buttons::Y, Buttons::L, Buttons::R,
+    Buttons::Select, Buttons::Start, -1, Buttons::Click,
+};
+
+constexpr int AxisDeadZone = 12000;
+
+// The console's stick delivers one of eight buttons: a diagonal is its own button.
+int directionButton(int dx, int dy) {
+    static constexpr int byDirection[3][3] = {
+        // dx = -1          0              +1
+        {Buttons::UpLeft, Buttons::Up, Buttons::UpRight},        // dy = -1
+        {Buttons::Left, -1, Buttons::Right},                     // dy = 0
+        {Buttons::DownLeft, Buttons::Down, Buttons::DownRight},  // dy = +1
+    };
+    return byDirection[dy + 1][dx + 1];
+}
+
+void holdButton(int button, bool down) {
+    int& holders = inputState.holders[button];
+    if (down) {
+        if (holders++ == 0) queueButton(button, true);
+    } else if (holders > 0) {
+        if (--holders == 0) queueButton(button, false);
+    }
+}
+
+void updateStick() {
+    int dx = inputState.hatX, dy = inputState.hatY;
+    if (dx == 0 && dy == 0) {
+        dx = inputState.axisX;
+        dy = inputState.axisY;
+    }
+    int button = directionButton(dx, dy);
+    if (button == inputState.stickButton) return;
+    if (inputState.stickButton >= 0) holdButton(inputState.stickButton, false);
+    inputState.stickButton = button;
+    if (button >= 0) holdButton(button, true);
+}
+
+int axisDirection(Sint16 value) {
+    if (value < -AxisDeadZone) return -1;
+    if (value > AxisDeadZone) return 1;
+    return 0;
+}
+
+void handleKey(const SDL_KeyboardEvent& key, bool down) {
+    SDLKey sym = key.keysym.sym;
+    if (down && (sym == SDLK_F11 || (sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT)))) {
+        toggleFullscreen();
+        return;
+    }
+    if (sym < 0 || sym >= SDLK_LAST) return;
+    int button = buttonForKey(sym);
+    if (button < 0) return;
+    if (inputState.keyHeld[sym] == down) return;  // e.g. Alt+Enter released as plain Enter
+    inputState.keyHeld[sym] = down;
+    holdButton(button, down);
+}
+
+}  // namespace
+
+void queueButton(int button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    e.jbutton.type = e.type;
+    e.jbutton.which = 0;
+    e.jbutton.button = Uint8(button);
+    e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    inputState.pending.push_back(e);
+}
+
+void releaseAllButtons() {
+    for (int b = 0; b < Buttons::Count; ++b) {
+        if (inputState.holders[b] > 0) queueButton(b, false);
+        inputState.holders[b] = 0;
+    }
+    inputState.keyHeld.fill(false);
+    inputState.padHeld.fill(false);
+    inputState.stickButton = -1;
+    inputState.hatX = inputState.hatY = inputState.axisX = inputState.axisY = 0;
+}
+
+void resetInput() {
+    inputState.pending.clear();
+    inputState.holders.fill(0);
+    inputState.keyHeld.fill(false);
+    inputState.padHeld.fill(false);
+    inputState.stickButton = -1;
+    inputState.hatX = inputState.hatY = inputState.axisX = inputState.axisY = 0;
+    inputState.closeRequests = 0;
+}
+
+void translateDesktopEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN: handleKey(event.key, true); break;
+        case SDL_KEYUP: handleKey(event.key, false); break;
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP: {
+            int raw = event.jbutton.button;
+            if (event.jbutton.which != 0 || raw >= int(sizeof padButtonRoles / sizeof(int))) break;
+            int button = padButtonRoles[raw];
+            bool down = event.type == SDL_JOYBUTTONDOWN;
+            if (button < 0 || inputState.padHeld[raw] == down) break;
+            inputState.padHeld[raw] = down;
+            holdButton(button, down);
+            break;
+        }
+        case SDL_JOYHATMOTION:
+            if (event.jhat.which != 0 || event.jhat.hat != 0) break;
+            inputState.hatX = (event.jhat.value & SDL_HAT_LEFT) ? -1 : (event.jhat.value & SDL_HAT_RIGHT) ? 1 : 0;
+            inputState.hatY = (event.jhat.value & SDL_HAT_UP) ? -1 : (event.jhat.value & SDL_HAT_DOWN) ? 1 : 0;
+            updateStick();
+            break;
+        case SDL_JOYAXISMOTION:
+            if (event.jaxis.which != 0) break;
+            if (event.jaxis.axis == 0) inputState.axisX = axisDirection(event.jaxis.value);
+            else if (event.jaxis.axis == 1) inputState.axisY = axisDirection(event.jaxis.value);
+            else break;
+            updateStick();
+            break;
+        case SDL_ACTIVEEVENT:
+            // Keys released while another window has the focus would never reach us.
+            if (!event.active.gain && (event.active.state & SDL_APPINPUTFOCUS)) releaseAllButtons();
+            if (event.active.gain && (event.active.state & SDL_APPACTIVE)) redrawWindow();
+            break;
+        case SDL_VIDEOEXPOSE: redrawWindow(); break;
+        case SDL_QUIT: {
+            // The first close request is the console's quit event; not every screen ends on
+            // it, so a second one leaves the program for good.
+            if (++inputState.closeRequests >= 2 && inputState.leave) inputState.leave();
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            inputState.pending.push_back(quit);
+            break;
+        }
+        default: break;
+    }
+}
+
+void openJoystick() {
+    resetInput();
+    if (SDL_NumJoysticks() > 0 && SDL_JoystickOpen(0)) SDL_JoystickEventState(SDL_ENABLE);
+}
+
+int pollEvent(SDL_Event* event) {
+    SDL_Event raw;
+    while (SDL_PollEvent(&raw)) {
+        if (machine == Machine::Desktop) translateDesktopEvent(raw);
+    }
+    if (inputState.pending.empty()) return 0;
+    if (event) {
+        *event = inputState.pending.front();
+        inputState.pending.pop_front();
+    }
+    return 1;
+}
+
+void setLeaveHandler(void (*leave)()) { inputState.leave = leave; }
+
+}  // namespace platform

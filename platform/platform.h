@@ -1,0 +1,74 @@
+#pragma once
+// The console stand-in. Everything the game needs from the machine goes through here:
+// the screen and how a frame is shown, the buttons, frame pacing, delays, the wall clock,
+// the one-second game clock, and the way out to the launcher. Only this folder knows that
+// it may be running on a desktop (a scaled window, keyboard and gamepad) or headless under
+// the test harness (platform/headless.h), where time is virtual and input is scripted.
+//
+// Callers: app/ opens the machine at start-up; every screen loop presents, paces and polls.
+#include <SDL.h>
+
+#include <cstdint>
+#include <ctime>
+
+namespace platform {
+
+// Game screen size. Game coordinates are always in this space, whatever the window shows.
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 240;
+
+// SDL with timer, video and joystick, and audio when the machine has it. No display is
+// fatal: a message on stderr and exit status 1, because nothing can be shown.
+void initSystem();
+// True when SDL's audio subsystem came up; without it the game runs silent.
+bool audioSystemReady();
+
+// The console's 320 x 240, 16-bit screen surface (RGB 565). Opened once; the same surface
+// is returned on every call. On a desktop it is shown in a window scaled by a whole factor.
+SDL_Surface* openScreen();
+// SDL_DisplayFormat for the game screen: a copy of `picture` in the screen's pixel format.
+// The caller owns the result. Returns nullptr if the conversion fails.
+SDL_Surface* toScreenFormat(SDL_Surface* picture);
+// Shows the screen as it is now drawn (the console's SDL_Flip).
+void presentFrame();
+
+// Joystick 0: the console's buttons. On a desktop the keyboard and the first gamepad.
+void openJoystick();
+// SDL_PollEvent as the console delivers it: button events of joystick 0 (0..18) and
+// SDL_QUIT. Everything else is handled here and never reaches the game.
+int pollEvent(SDL_Event* event);
+// Called by waits that poll for a button without drawing frames, each time they find the
+// queue empty; lets the desktop sleep a little and the harness move its script on.
+void idleWait();
+
+// The FrameClock: holds every screen to 30 frames per second.
+void initFrameClock();
+void waitFrame();
+
+// SDL_Delay.
+void delay(Uint32 ms);
+// time(NULL) and the whole seconds of gettimeofday.
+std::time_t wallClock();
+
+// The one-second game clock: `tick` runs once every 1000 ms from the start until stopped,
+// on SDL's timer thread on the console (so it may only touch atomics), on the main thread
+// at frame boundaries under the harness. Starting again restarts the period.
+using TickFunction = void (*)();
+void startSecondTicker(TickFunction tick);
+void stopSecondTicker();
+
+// Where the launcher lives, and the process's end once the game has shut its libraries:
+// change to the launcher's folder and replace the process with it; when there is no
+// launcher (a desktop), end with status 0. Under the harness it ends the scripted run.
+[[noreturn]] void exitToLauncher();
+
+// What leaves the program when the player insists (a second close request of the window);
+// app/ registers leaveProgram here at start-up.
+void setLeaveHandler(void (*leave)());
+
+// Audio seam: the mixer calls of audio/ report what they started, so tests can see which
+// track and which sound began at which frame.
+enum class AudioCue { Track, ShotSound };
+void noteAudio(AudioCue cue, int index);
+
+}  // namespace platform

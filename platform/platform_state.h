@@ -1,0 +1,71 @@
+#pragma once
+// Shared between the files of platform/ only: which machine we stand in for, and the
+// small amount of state the desktop window, input translation and the harness keep.
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <deque>
+
+namespace platform {
+
+enum class Machine { Desktop, Headless };
+
+struct WindowState {
+    SDL_Surface* window = nullptr;  // SDL's video surface (the desktop window)
+    SDL_Surface* screen = nullptr;  // the game's 320 x 240 RGB 565 surface
+    int scale = 2;                  // whole factor of the windowed mode
+    bool fullscreen = false;
+    int desktopWidth = 0, desktopHeight = 0;
+};
+
+struct InputState {
+    std::deque<SDL_Event> pending;          // console events waiting for pollEvent
+    std::array<int, Buttons::Count> holders{};  // how many keys/pad inputs hold each button
+    std::array<bool, SDLK_LAST> keyHeld{};
+    std::array<bool, 32> padHeld{};
+    int stickButton = -1;                   // direction button held by the pad's stick/hat
+    int hatX = 0, hatY = 0, axisX = 0, axisY = 0;
+    int closeRequests = 0;
+    void (*leave)() = nullptr;
+};
+
+struct HeadlessState {
+    const headless::Script* script = nullptr;
+    headless::Result* result = nullptr;
+    int step = 0;
+    // Virtual time in 1/30000 s: a frame is 1000 units, a millisecond 30.
+    long long now = 0;
+    long long nextTick = 0;
+    std::multimap<int, SDL_Event>::const_iterator nextEvent;
+};
+
+struct TickerState {
+    TickFunction tick = nullptr;
+    SDL_TimerID timer = nullptr;
+};
+
+extern Machine machine;
+extern WindowState windowState;
+extern InputState inputState;
+extern HeadlessState headlessState;
+extern TickerState tickerState;
+
+// input.cpp
+void queueButton(int button, bool down);
+void releaseAllButtons();
+void translateDesktopEvent(const SDL_Event& event);
+void resetInput();
+// video.cpp
+void toggleFullscreen();
+void redrawWindow();
+// headless.cpp: one step of the script has passed (a frame or an idle poll)
+void headlessStep();
+void advanceVirtualTime(long long units);
+
+// Thrown to end a headless run; never caught by the game (not a std::exception).
+struct RunOver {};
+
+}  // namespace platform

@@ -1,0 +1,129 @@
+// The screen: the game's 16-bit surface and, on a desktop, the window that shows it.
+#include "platform/platform_state.h"
+#include "platform/scaler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+Machine machine = Machine::Desktop;
+WindowState windowState;
+
+namespace {
+
+bool audioReady = false;
+
+void chooseWindowedScale() {
+    // The largest whole factor that fits the desktop, leaving room for the window frame
+    // and a panel, but never below 2: a 320 x 240 window is too small to play in.
+    int byWidth = (windowState.desktopWidth - 32) / ScreenWidth;
+    int byHeight = (windowState.desktopHeight - 96) / ScreenHeight;
+    windowState.scale = std::max(2, std::min(byWidth, byHeight));
+}
+
+bool setWindowMode() {
+    int w = ScreenWidth * windowState.scale, h = ScreenHeight * windowState.scale;
+    Uint32 flags = SDL_SWSURFACE;
+    if (windowState.fullscreen) {
+        w = windowState.desktopWidth;
+        h = windowState.desktopHeight;
+        flags |= SDL_FULLSCREEN;
+    }
+    SDL_Surface* window = SDL_SetVideoMode(w, h, 32, flags);
+    if (!window) return false;
+    windowState.window = window;
+    SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
+    return true;
+}
+
+}  // namespace
+
+void initSystem() {
+    if (machine == Machine::Headless) {
+        SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
+        SDL_putenv(const_cast<char*>("SDL_AUDIODRIVER=dummy"));
+    }
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        std::fprintf(stderr, "Quopz cannot start: no display could be opened (%s).\n",
+                     SDL_GetError());
+        std::exit(1);
+    }
+    // A machine without sound still plays, silently.
+    audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_WM_SetCaption("Quopz", "Quopz");
+    SDL_EnableKeyRepeat(0, 0);
+}
+
+bool audioSystemReady() { return audioReady; }
+
+SDL_Surface* openScreen() {
+    if (windowState.screen) SDL_FreeSurface(windowState.screen);
+    windowState.screen = nullptr;
+    windowState.window = nullptr;
+    bool opened;
+    if (machine == Machine::Headless) {
+        opened = (windowState.window = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 16,
+                                                        SDL_SWSURFACE)) != nullptr;
+    } else {
+        const SDL_VideoInfo* info = SDL_GetVideoInfo();
+        windowState.desktopWidth = info && info->current_w > 0 ? info->current_w : 1024;
+        windowState.desktopHeight = info && info->current_h > 0 ? info->current_h : 768;
+        windowState.fullscreen = false;
+        chooseWindowedScale();
+        opened = setWindowMode();
+    }
+    if (!opened) {
+        std::fprintf(stderr, "Quopz cannot start: no window could be opened (%s).\n",
+                     SDL_GetError());
+        std::exit(1);
+    }
+    windowState.screen = SDL_CreateRGBSurface(SDL_SWSURFACE, ScreenWidth, ScreenHeight, 16,
+                                              0xF800, 0x07E0, 0x001F, 0);
+    if (!windowState.screen) {
+        std::fprintf(stderr, "Quopz cannot start: out of memory for the screen.\n");
+        std::exit(1);
+    }
+    return windowState.screen;
+}
+
+SDL_Surface* toScreenFormat(SDL_Surface* picture) {
+    if (!picture || !windowState.screen) return nullptr;
+    return SDL_ConvertSurface(picture, windowState.screen->format, SDL_SWSURFACE);
+}
+
+void redrawWindow() {
+    SDL_Surface* window = windowState.window;
+    if (!window || !windowState.screen) return;
+    int scale = windowState.scale, left = 0, top = 0;
+    if (windowState.fullscreen) {
+        scale = std::max(1, std::min(window->w / ScreenWidth, window->h / ScreenHeight));
+        left = (window->w - ScreenWidth * scale) / 2;
+        top = (window->h - ScreenHeight * scale) / 2;
+    }
+    if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0) return;
+    scaleInto(windowState.screen, window, scale, left, top);
+    if (SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
+    SDL_Flip(window);
+}
+
+void presentFrame() {
+    if (machine == Machine::Headless) {
+        headlessStep();
+        return;
+    }
+    redrawWindow();
+}
+
+void toggleFullscreen() {
+    windowState.fullscreen = !windowState.fullscreen;
+    if (!setWindowMode()) {
+        // The desktop refused the mode: stay as we were.
+        windowState.fullscreen = !windowState.fullscreen;
+        setWindowMode();
+    }
+    redrawWindow();
+}
+
+}  // namespace platform

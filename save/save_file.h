@@ -1,0 +1,50 @@
+#pragma once
+// The player's settings, the records and the challenge progress, and the one text file
+// that keeps them: data/2.png (plain text despite its name), 38 integers, one per line.
+//
+// Owner: this module. Filled once by readSaveFile at start-up, changed by the options,
+// the game modes and the record updates, written whole by writeSaveFile.
+#include <array>
+
+enum ChallengeLevelState { Locked = 0, Open = 1, Completed = 2 };
+
+struct Settings {
+    int quopSpeed = 2;  // pixels a moving quop travels per frame: 2, 4 or 8
+    int quopSet = 240;  // 1 selects picture set 1, anything else set 2
+    int volume = 80;
+    int spareVolume = 80;
+};
+
+struct Records {
+    int overallHighScore = 0;
+    int bestShotScore = 0;
+    int longestRelTimer = 0;
+    int noMissHighScore = 0;
+    int mostSetsInShot = 0;
+    int mostQuopsInShot = 0;
+    int relTimerHighScore = 0;
+    int fixedTimerHighScore = 0;
+    int reservedValue = 0;
+    // Level n (1..25) at [(n - 1) / 5][(n - 1) % 5].
+    std::array<std::array<int, 5>, 5> challengeState{};
+};
+
+extern Settings settings;
+extern Records records;
+
+// The file's path, relative to the working directory.
+extern const char* const SaveFilePath;
+
+// Reads the file at start-up. Returns false when it cannot be opened (the caller shows the
+// load-failure screen). A line that is not a number stops the reading: it and every later
+// field keep their values. A quopSpeed other than 2, 4 or 8 becomes 2 at once, since a
+// move only ends when the remaining distance is a multiple of the step. Sets the option
+// entries of the OptionsMenu from the settings.
+bool readSaveFile();
+
+// Replaces the file with the current values: written to a temporary file beside it, synced,
+// then renamed over it, so a full disk or a crash never leaves a partial file. On failure
+// the old file stays whole, nothing is reported and the game goes on. Returns whether the
+// file was replaced.
+bool writeSaveFile();
+

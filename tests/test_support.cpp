@@ -1,0 +1,72 @@
+#include "test_support.h"
+
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> dataFiles() {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(QUOPZ_DATA_DIR)) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+}  // namespace
+
+GameFolder::GameFolder(const std::vector<std::string>& without) {
+    char buffer[4096];
+    previous = getcwd(buffer, sizeof buffer) ? buffer : ".";
+    char pattern[] = "/tmp/quopz-test-XXXXXX";
+    folder = mkdtemp(pattern);
+    const std::string data = folder + "/data";
+    mkdir(data.c_str(), 0755);
+    for (const std::string& name : dataFiles()) {
+        bool skip = false;
+        for (const std::string& w : without) skip = skip || w == name;
+        if (skip) continue;
+        const std::string from = std::string(QUOPZ_DATA_DIR) + "/" + name, to = data + "/" + name;
+        if (name == "2.png") {
+            std::ifstream in(from, std::ios::binary);
+            std::ofstream out(to, std::ios::binary);
+            out << in.rdbuf();
+        } else {
+            EXPECT_EQ(symlink(from.c_str(), to.c_str()), 0) << to;
+        }
+    }
+    EXPECT_EQ(chdir(folder.c_str()), 0);
+}
+
+GameFolder::~GameFolder() {
+    if (chdir(previous.c_str()) != 0) std::abort();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+void GameFolder::writeSaveFile(const std::string& text) const {
+    std::ofstream(folder + "/data/2.png", std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string GameFolder::readSaveFile() const {
+    std::ifstream in(folder + "/data/2.png", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+headless::Result runGame(headless::Script& script) { return headless::run(script, runProgram); }
+
+// The splash is one step; the curtain opens on the board in eleven more.
+int firstPlayStep() { return 12; }
