@@ -51,7 +51,7 @@ std::time_t wallClock() {
 void idleWait() {
     if (machine == Machine::Headless) {
         advanceVirtualTime(1000);
-        headlessStep();
+        headlessStep(false);
         return;
     }
     // A wait without frames still goes at the frame rate: the desktop keeps a core free,

@@ -35,17 +35,21 @@ void advanceVirtualTime(long long units) {
     }
 }
 
-void headlessStep() {
+void headlessStep(bool framePresented) {
     const headless::Script& script = *headlessState.script;
     headless::Result& result = *headlessState.result;
     const int step = headlessState.step;
-    if (script.captures.count(step)) {
+    if (framePresented && script.captures.count(step)) {
         result.frames[step].reset(copyOfScreen());
         if (!script.screenshotDir.empty()) {
             char path[512];
             std::snprintf(path, sizeof path, "%s/frame-%05d.bmp", script.screenshotDir.c_str(), step);
             SDL_SaveBMP(windowState.screen, path);
         }
+    }
+    if (framePresented) {
+        result.framesPresented += 1;
+        if (script.onFrame) script.onFrame(step);
     }
     headlessState.step = step + 1;
     result.steps = headlessState.step;

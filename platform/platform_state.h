@@ -62,7 +62,7 @@ void resetInput();
 void toggleFullscreen();
 void redrawWindow();
 // headless.cpp: one step of the script has passed (a frame or an idle poll)
-void headlessStep();
+void headlessStep(bool framePresented);
 void advanceVirtualTime(long long units);
 
 // Thrown to end a headless run; never caught by the game (not a std::exception).

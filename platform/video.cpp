@@ -110,7 +110,7 @@ void redrawWindow() {
 
 void presentFrame() {
     if (machine == Machine::Headless) {
-        headlessStep();
+        headlessStep(true);
         return;
     }
     redrawWindow();

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quopz builds with, if any are missing.
+#   scripts/install-deps.sh          what building and playing need
+#   scripts/install-deps.sh --tests  also what the tests need
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev libsdl-gfx1.2-dev
+  python3 python3-pil python3-numpy python3-fonttools vorbis-tools fonts-dejavu-core
+)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(libgtest-dev googletest)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,46 @@
+#include "bare_machine.h"
+
+#include "app/assets.h"
+#include "board/board.h"
+#include "gfx/starfield.h"
+#include "platform/platform.h"
+#include "save/save_file.h"
+
+#include <SDL.h>
+
+headless::Result runOnBareMachine(const headless::Script& script, const std::function<void()>& body) {
+    return headless::run(script, [&] {
+        platform::initSystem();
+        screen = platform::openScreen();
+        mapPalette();
+        platform::initFrameClock();
+        body();
+        screen = nullptr;
+        SDL_Quit();
+    });
+}
+
+void layBoard(const std::vector<std::string>& rows) {
+    settings.quopSpeed = 4;
+    playState.mode = FreePlay;
+    playState.currentPlayer = 1;
+    playState.shotReady = true;
+    newGameReset();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const char c = rows.at(y).at(x);
+            board[x][y].kind = c == '.' ? 0 : c - '0';
+            board[x][y].explosionDone = c == '.';  // empty cells have nothing left to animate
+        }
+    countBoard();
+}
+
+std::vector<std::string> boardRows() {
+    std::vector<std::string> rows;
+    for (int y = 0; y < 10; ++y) {
+        std::string row;
+        for (int x = 0; x < 10; ++x) row += board[x][y].kind == 0 ? '.' : char('0' + board[x][y].kind);
+        rows.push_back(row);
+    }
+    return rows;
+}

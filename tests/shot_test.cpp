@@ -1,0 +1,261 @@
+// The rule of a shot, played through fireShot and resolveGroups with real frames.
+#include "bare_machine.h"
+
+#include "board/shot.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+struct FlightLog {
+    std::vector<Cell> flying;  // currentQuop after each frame of the shot
+};
+
+// Fires once from the given place with the given quop and returns the frames' view of it.
+FlightLog fire(ShooterSide side, int index, int kind, headless::Result* result = nullptr) {
+    FlightLog log;
+    headless::Script script;
+    script.onFrame = [&](int) { log.flying.push_back(playState.currentQuop); };
+    headless::Result r = runOnBareMachine(script, [&] {
+        playState.shooterSide = side;
+        playState.shooterIndex = index;
+        playState.currentQuop.kind = kind;
+        playState.nextQuop.kind = 6;
+        fireShot();
+    });
+    if (result) *result = std::move(r);
+    return log;
+}
+
+const Rows fullLayout = {
+    "1635142145", "5151413516", "4236131451", "2421613213", "3652652152",
+    "5134216212", "6256525524", "6135251251", "5364365123", "4213513651",
+};
+
+TEST(Shot, FullLayoutFromTopOneShootsTheBottomQuopOff) {
+    layBoard(fullLayout);
+    const FlightLog log = fire(Top, 1, 2);
+
+    Rows expected = fullLayout;
+    expected[0][0] = '2';
+    for (int y = 1; y < 10; ++y) expected[y][0] = fullLayout[y - 1][0];
+    EXPECT_EQ(boardRows(), expected);
+    EXPECT_EQ(playState.lastShot.groupCount, 0);
+
+    // The quop that left was the kind-4 quop of row 9, flying down off the screen.
+    ASSERT_FALSE(log.flying.empty());
+    const Cell& last = log.flying.back();
+    EXPECT_EQ(last.kind, 4);
+    EXPECT_GE(last.y, 240);
+    EXPECT_EQ(last.x, 40);
+    EXPECT_EQ(playState.currentQuop.kind, 6) << "the next quop moves into the shooter";
+    EXPECT_TRUE(playState.shotReady);
+    EXPECT_EQ(playState.shots, 1);
+}
+
+struct LineCase {
+    const char* name;
+    ShooterSide side;
+    int index;
+    Rows before;
+    Rows after;
+    int shotOffKind;  // 0 when nothing leaves the board
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class ShotLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ShotLine, PushesUpToTheGapOrShootsTheFarQuopOff) {
+    const LineCase& c = GetParam();
+    layBoard(c.before);
+    const FlightLog log = fire(c.side, c.index, 3);
+    EXPECT_EQ(boardRows(), c.after);
+    ASSERT_FALSE(log.flying.empty());
+    if (c.shotOffKind) {
+        EXPECT_EQ(log.flying.back().kind, c.shotOffKind);
+    } else {
+        EXPECT_EQ(log.flying.back().kind, 3) << "the fired quop never left";
+    }
+}
+
+const Rows emptyRows(10, "..........");
+
+Rows with(Rows rows, int y, const std::string& row) {
+    rows[y] = row;
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShotLine,
+    testing::Values(
+        // A gap in the middle: quops up to the gap move, the gap fills, the rest stays.
+        LineCase{"GapInTheMiddle", Left, 5, with(emptyRows, 4, "1245.6142."),
+                 with(emptyRows, 4, "312456142."), 0},
+        // Empty cells only beyond the far quop are no gap: the far quop is shot off.
+        LineCase{"FreeCellsBeyondTheFarQuop", Left, 2, with(emptyRows, 1, "1245261..."),
+                 with(emptyRows, 1, "3124526..."), 1},
+        // The same seen from the other side.
+        LineCase{"FromTheRight", Right, 2, with(emptyRows, 1, "...1245261"),
+                 with(emptyRows, 1, "...2452613"), 1},
+        // A single quop with nothing beyond it: it leaves, the fired quop takes its cell.
+        LineCase{"SingleQuop", Left, 10, with(emptyRows, 9, "....5....."),
+                 with(emptyRows, 9, "....3....."), 5}),
+    [](const testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
+
+TEST(Shot, ColumnFromTheBottomPushesUpwards) {
+    Rows before = emptyRows, after = emptyRows;
+    for (int y = 3; y < 10; ++y) before[y][7] = "1245261"[y - 3];
+    // Rows 3..9 hold 1245261; the top quop (1) leaves upwards, the rest move up one row.
+    for (int y = 2; y < 9; ++y) after[y][7] = "1245261"[y - 2];
+    after[2][7] = '.';
+    after[9][7] = '3';
+    for (int y = 3; y < 9; ++y) after[y][7] = "245261"[y - 3];
+    layBoard(before);
+    const FlightLog log = fire(Bottom, 8, 3);
+    EXPECT_EQ(boardRows(), after);
+    EXPECT_EQ(log.flying.back().kind, 1);
+    EXPECT_LE(log.flying.back().y, 0);
+}
+
+TEST(Shot, EmptyLineIsAMissWithoutHook) {
+    layBoard(emptyRows);
+    playState.mode = MultiPlayer;
+    playState.playerCount = 3;
+    playState.currentPlayer = 2;
+    playState.turnsLeft = 10;
+    playState.consecutiveMisses = 2;
+    playState.lastShot = ShotSummary{1, {3}, 3, 9};
+    const FlightLog log = fire(Top, 4, 2);
+
+    EXPECT_EQ(playState.scores[2], -2);
+    EXPECT_EQ(playState.consecutiveMisses, 3);
+    EXPECT_EQ(playState.currentPlayer, 2) << "the same player shoots again";
+    EXPECT_EQ(playState.turnsLeft, 10);
+    EXPECT_EQ(playState.lastShot.score, 9);
+    EXPECT_EQ(playState.lastShot.groupCount, 1);
+    EXPECT_GE(log.flying.back().y, 240);
+    EXPECT_EQ(log.flying.back().kind, 2);
+}
+
+struct ScoreCase {
+    const char* name;
+    Rows board;
+    std::vector<int> sizes;
+    int score;
+    Rows after;
+};
+
+void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.name; }
+
+class ShotScore : public testing::TestWithParam<ScoreCase> {};
+
+// Groups are searched along column 0, as after a shot into it.
+TEST_P(ShotScore, ExplodesEveryGroupThroughTheLine) {
+    const ScoreCase& c = GetParam();
+    layBoard(c.board);
+    runOnBareMachine(headless::Script{}, [] { resolveGroups(LineKind::Column, 0); });
+    const ShotSummary& s = playState.lastShot;
+    std::vector<int> sizes(s.groupSizes.begin(), s.groupSizes.begin() + s.groupCount);
+    EXPECT_EQ(sizes, c.sizes);
+    EXPECT_EQ(s.groupSizes[s.groupCount], 0) << "sizes end with a 0";
+    EXPECT_EQ(s.score, c.score);
+    EXPECT_EQ(playState.scores[1], c.score);
+    EXPECT_EQ(boardRows(), c.after);
+
+    int sum = 0;
+    for (int n : playState.quopsExplodedByKind) sum += n;
+    EXPECT_EQ(playState.quopsExploded, sum);
+    EXPECT_EQ(s.quops, sum);
+    std::array<int, 7> counts{};
+    for (const std::string& row : boardRows())
+        for (char ch : row) counts[ch == '.' ? 0 : ch - '0'] += 1;
+    EXPECT_EQ(playState.boardCounts, counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShotScore,
+    testing::Values(
+        ScoreCase{"TwoSetsOfThree",
+                  {"1.........", "1.........", "1.........", "2.........", "2.........",
+                   "2.........", "3.........", "4.........", "5.........", "6........."},
+                  {3, 3}, 12,
+                  {"..........", "..........", "..........", "..........", "..........",
+                   "..........", "3.........", "4.........", "5.........", "6........."}},
+        ScoreCase{"ThreeSetsOfThreeThreeAndFour",
+                  {"1.........", "1.........", "1.........", "2.........", "2.........",
+                   "2.........", "3.........", "3.........", "3.........", "3........."},
+                  {3, 3, 4}, 33, Rows(10, "..........")},
+        ScoreCase{"FourSetsOfThree",
+                  {"11........", "1.........", "22........", "2.........", "33........",
+                   "3.........", "44........", "4.........", "5.........", "5........."},
+                  {3, 3, 3, 3}, 48,
+                  {"..........", "..........", "..........", "..........", "..........",
+                   "..........", "..........", "..........", "5.........", "5........."}},
+        ScoreCase{"SquareIsOneSetOfFour",
+                  {"11........", "11........", "2.........", "3.........", "4.........",
+                   "5.........", "6.........", "1.........", "2.........", "3........."},
+                  {4}, 5,
+                  {"..........", "..........", "2.........", "3.........", "4.........",
+                   "5.........", "6.........", "1.........", "2.........", "3........."}},
+        // Only ten of a larger group are listed: the search start and the first nine found.
+        ScoreCase{"GroupOfTwelveCountsAsTen",
+                  {"11........", "11........", "1.........", "1.........", "1.........",
+                   "1.........", "1.........", "1.........", "1.........", "1........."},
+                  {10}, 17,
+                  {".1........", ".1........", "..........", "..........", "..........",
+                   "..........", "..........", "..........", "..........", ".........."}}),
+    [](const testing::TestParamInfo<ScoreCase>& i) { return std::string(i.param.name); });
+
+TEST(Shot, MissPenaltiesGrowUntilAHit) {
+    const Rows noGroups = {"12........", "21........", "12........", "21........", "12........",
+                           "21........", "12........", "21........", "12........", "21........"};
+    layBoard(noGroups);
+    std::vector<int> scores;
+    runOnBareMachine(headless::Script{}, [&] {
+        for (int i = 0; i < 3; ++i) {
+            resolveGroups(LineKind::Column, 0);
+            scores.push_back(playState.scores[1]);
+        }
+        board[1][0].kind = 1;  // a set of three through (0, 0): a hit
+        board[2][0].kind = 1;
+        resolveGroups(LineKind::Column, 0);
+        scores.push_back(playState.scores[1]);
+        resolveGroups(LineKind::Column, 0);
+        scores.push_back(playState.scores[1]);
+    });
+    EXPECT_EQ(scores, (std::vector<int>{0, -1, -3, 2, 2})) << "the hit, a set of four, scores 5";
+    EXPECT_EQ(playState.consecutiveMisses, 1);
+    EXPECT_EQ(playState.lastShot.score, 5) << "a miss keeps the last hit's score";
+    EXPECT_EQ(playState.lastShot.groupCount, 0);
+}
+
+TEST(Shot, ExplosionIsShownAndHeardBeforeTheShotOffQuopLeaves) {
+    // Row 0 is full; the fired 5 joins the two at its left end and the 1 at the far end
+    // is shot off.
+    layBoard({"5524613241", "3.........", "4.........", "..........", "..........",
+              "..........", "..........", "..........", "..........", ".........."});
+    int explosionStep = -1, leftStep = -1;
+    headless::Script script;
+    script.onFrame = [&](int step) {
+        if (explosionStep < 0 && board[0][0].kind == 0 && board[0][0].explosionFrame > 0) explosionStep = step;
+        if (leftStep < 0 && playState.currentQuop.kind == 1 && playState.currentQuop.x >= 240) leftStep = step;
+    };
+    headless::Result result = runOnBareMachine(script, [] {
+        playState.shooterSide = Left;
+        playState.shooterIndex = 1;
+        playState.currentQuop.kind = 5;
+        fireShot();
+    });
+    EXPECT_EQ(boardRows()[0], "...2461324");
+    ASSERT_GE(explosionStep, 0);
+    ASSERT_GE(leftStep, 0);
+    EXPECT_LT(explosionStep, leftStep);
+    ASSERT_EQ(result.shotSounds.size(), 1u);
+    EXPECT_EQ(result.shotSounds[0], explosionStep + 1) << "the sound starts right after the first explosion frame";
+    EXPECT_LT(result.shotSounds[0], leftStep);
+}
+
+}  // namespace
