@@ -55,8 +55,9 @@ void idleWait() {
         return;
     }
     // A wait without frames still goes at the frame rate: the desktop keeps a core free,
-    // and a held volume key moves the volume as fast as during play.
-    SDL_framerateDelay(&frameClock);
+    // and a held volume key moves the volume as fast as during play. (The failure screen
+    // waits before the frame clock exists.)
+    SDL_Delay(1000 / 30);
 }
 
 void startSecondTicker(TickFunction tick) {
