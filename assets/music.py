@@ -1,0 +1,462 @@
+"""The six music loops, 1.ogg .. 6.ogg, synthesised with numpy.
+
+Every track is a whole number of bars.  Notes, drum hits and the reverb
+are all written modulo the loop length, so whatever rings past the end of
+the last bar (a release, a reverb tail) sounds again over the first bar,
+exactly as it would when the game loops the track: there is no seam.
+
+Tones come from single-cycle wavetables built from harmonics below the
+Nyquist limit of each note, so even the buzzy leads do not alias at
+22050 Hz.  The mix goes through a gentle tanh limiter and is encoded with
+a fixed Ogg serial number and quality, so the files are reproducible.
+"""
+
+import math
+import os
+import subprocess
+import tempfile
+from dataclasses import dataclass, field
+
+import numpy as np
+
+SR = 22050
+TABLE = 2048
+QUALITY = "3"            # oggenc -q: small files, clean enough for a handheld
+PEAK = 10 ** (-3.0 / 20)   # the encoder overshoots peaks by up to ~2 dB
+
+SCALES = {
+    "major": [0, 2, 4, 5, 7, 9, 11],
+    "minor": [0, 2, 3, 5, 7, 8, 10],
+    "dorian": [0, 2, 3, 5, 7, 9, 10],
+    "harmonic": [0, 2, 3, 5, 7, 8, 11],
+    "mixolydian": [0, 2, 4, 5, 7, 9, 10],
+}
+
+
+@dataclass
+class Track:
+    name: str
+    bpm: float
+    root: int                 # MIDI note of the key's tonic (bass octave)
+    scale: str
+    chords: list              # scale degree (0-based) per bar, cycled
+    bars: int
+    lead: str                 # wavetable name of the melody voice
+    bass: str
+    drums: str                # drum pattern style
+    pad: str                  # "pad", "arp" or "stabs"
+    swing: float = 0.0        # delay of off-beat 16ths, as a fraction of a 16th
+    seed: int = 1
+    lead_octave: int = 2      # octaves above root for the melody
+    density: float = 0.6      # how busy the melody is
+    extras: dict = field(default_factory=dict)
+
+
+# Six moods: driving, laid-back, frantic, dreamy, cheerful, tense.
+TRACKS = [
+    Track("driving", 132, 45, "minor", [0, 5, 2, 6, 0, 5, 3, 4], 16,
+          lead="saw", bass="saw", drums="four", pad="arp", seed=11),
+    Track("laid-back", 100, 41, "major", [0, 3, 4, 0, 5, 3, 1, 4], 12,
+          lead="triangle", bass="round", drums="backbeat", pad="stabs",
+          swing=0.33, seed=22, density=0.5),
+    Track("frantic", 156, 40, "minor", [0, 0, 5, 5, 3, 3, 4, 4], 24,
+          lead="square", bass="saw", drums="break", pad="arp", seed=33,
+          density=0.75),
+    Track("dreamy", 84, 38, "dorian", [0, 3, 0, 6, 2, 3, 4, 3], 10,
+          lead="bell", bass="round", drums="half", pad="pad", seed=44,
+          density=0.45),
+    Track("cheerful", 120, 43, "major", [0, 4, 5, 3, 0, 4, 3, 4], 16,
+          lead="pulse", bass="square", drums="chip", pad="arp", seed=55,
+          density=0.7, lead_octave=3),
+    Track("tense", 140, 37, "harmonic", [0, 0, 5, 4, 0, 0, 1, 4], 20,
+          lead="saw", bass="pulse", drums="four", pad="stabs", seed=66,
+          density=0.55),
+]
+
+
+# ---------------------------------------------------------------- tones
+
+def _harmonics(wave, n):
+    """Amplitude per harmonic 1..n for a named waveform."""
+    k = np.arange(1, n + 1, dtype=np.float64)
+    if wave == "saw":
+        return 1.0 / k
+    if wave == "square":
+        return np.where(k % 2 == 1, 1.0 / k, 0.0)
+    if wave == "pulse":       # 25% duty
+        return np.abs(np.sin(math.pi * k * 0.25)) / k
+    if wave == "triangle":
+        return np.where(k % 2 == 1, 1.0 / k ** 2, 0.0)
+    if wave == "round":       # sine with a little warmth
+        return np.where(k <= 3, 1.0 / 3.3 ** (k - 1), 0.0)
+    if wave == "pad":         # soft, hollow
+        return np.where(k % 2 == 1, 1.0 / k ** 1.6, 0.3 / k ** 2)
+    raise ValueError(wave)
+
+
+_tables = {}
+
+
+def _table(wave, midi):
+    """Single-cycle table with only the harmonics that stay below Nyquist."""
+    key = (wave, midi)
+    if key not in _tables:
+        f = 440.0 * 2 ** ((midi - 69) / 12.0)
+        n = max(1, min(40, int(0.45 * SR / f)))
+        amp = _harmonics(wave, max(n, 3))[:n]
+        ph = np.arange(TABLE) / TABLE * 2 * math.pi
+        t = np.zeros(TABLE)
+        for i, a in enumerate(amp):
+            if a:
+                t += a * np.sin((i + 1) * ph)
+        t /= np.max(np.abs(t))
+        _tables[key] = t
+    return _tables[key]
+
+
+def _osc(wave, midi, n, vibrato=0.0, detune=0.0):
+    f = 440.0 * 2 ** ((midi - 69 + detune) / 12.0)
+    t = np.arange(n) / SR
+    inst = f * (1 + vibrato * np.sin(2 * math.pi * 5.5 * t) * np.clip(t / 0.25, 0, 1))
+    phase = np.cumsum(inst) / SR
+    idx = (phase * TABLE) % TABLE
+    tab = _table(wave, midi)
+    i0 = idx.astype(np.int64)
+    frac = idx - i0
+    return tab[i0] * (1 - frac) + tab[(i0 + 1) % TABLE] * frac
+
+
+def _adsr(n, a, d, s, r, hold):
+    """Envelope of n samples: attack, decay to sustain, hold, release."""
+    env = np.zeros(n)
+    a_n, d_n, h_n = int(a * SR), int(d * SR), int(hold * SR)
+    t = np.arange(n)
+    env = np.where(t < a_n, t / max(a_n, 1), 1.0)
+    dec = np.clip((t - a_n) / max(d_n, 1), 0, 1)
+    env = np.where(t >= a_n, 1 - (1 - s) * dec, env)
+    rel = np.clip((t - h_n) / max(int(r * SR), 1), 0, 1)
+    return env * np.where(t > h_n, (1 - rel) ** 2, 1.0)
+
+
+def _bell(midi, n, hold):
+    """Two-operator FM bell; the index stays low so the partials stay
+    well under Nyquist."""
+    f = 440.0 * 2 ** ((midi - 69) / 12.0)
+    t = np.arange(n) / SR
+    index = 1.6 * np.exp(-t * 5) * min(1.0, 2500.0 / f)
+    mod = np.sin(2 * math.pi * f * 3.5 * t) * index
+    return np.sin(2 * math.pi * f * t + mod) * np.exp(-t * 2.2)
+
+
+def voice(kind, midi, dur):
+    """Render one note of an instrument; returns a mono array (with tail)."""
+    if kind == "bell":
+        n = int((dur + 1.2) * SR)
+        return _bell(midi, n, dur) * 0.8
+    if kind in ("bass_saw", "bass_square", "bass_pulse", "bass_round"):
+        wave = kind.split("_")[1]
+        n = int((dur + 0.08) * SR)
+        tone = _osc(wave, midi, n) * 0.7 + _osc("round", midi - 12, n) * 0.5
+        return tone * _adsr(n, 0.005, 0.12, 0.7, 0.06, dur)
+    if kind == "pad":
+        n = int((dur + 0.6) * SR)
+        tone = (_osc("pad", midi, n, detune=0.08) + _osc("pad", midi, n, detune=-0.08)) * 0.5
+        return tone * _adsr(n, 0.25, 0.3, 0.8, 0.6, dur)
+    if kind == "pluck":
+        n = int((dur + 0.25) * SR)
+        tone = _osc("triangle", midi, n) * 0.6 + _osc("saw", midi, n) * 0.25
+        return tone * _adsr(n, 0.002, 0.15, 0.25, 0.2, dur)
+    # melody voices
+    n = int((dur + 0.15) * SR)
+    tone = _osc(kind, midi, n, vibrato=0.004)
+    if kind in ("saw", "square"):
+        tone = tone * 0.7 + _osc(kind, midi, n, detune=0.1) * 0.3
+    return tone * _adsr(n, 0.01, 0.1, 0.75, 0.12, dur)
+
+
+# ---------------------------------------------------------------- drums
+
+def _shaped_noise(rng, n, lo, hi):
+    """White noise band-passed in the frequency domain."""
+    x = rng.standard_normal(n)
+    spec = np.fft.rfft(x)
+    f = np.fft.rfftfreq(n, 1.0 / SR)
+    spec *= (f >= lo) & (f <= hi)
+    y = np.fft.irfft(spec, n)
+    return y / (np.max(np.abs(y)) + 1e-9)
+
+
+def drum_kit(rng):
+    t = np.arange(int(0.35 * SR)) / SR
+    kick_f = 45 + 110 * np.exp(-t * 30)
+    kick = np.sin(2 * math.pi * np.cumsum(kick_f) / SR) * np.exp(-t * 9)
+    kick[:60] += np.sin(np.linspace(0, math.pi, 60)) * 0.5   # the beater's knock
+    t = np.arange(int(0.25 * SR)) / SR
+    snare = (_shaped_noise(rng, len(t), 900, 8000) * 0.8 * np.exp(-t * 18)
+             + np.sin(2 * math.pi * 190 * t) * 0.6 * np.exp(-t * 25))
+    t = np.arange(int(0.06 * SR)) / SR
+    hat = _shaped_noise(rng, len(t), 6000, 10500) * np.exp(-t * 70)
+    t = np.arange(int(0.3 * SR)) / SR
+    open_hat = _shaped_noise(rng, len(t), 5000, 10500) * np.exp(-t * 12)
+    t = np.arange(int(0.12 * SR)) / SR
+    blip = np.sign(np.sin(2 * math.pi * 880 * t)) * np.exp(-t * 40)
+    blip = np.fft.irfft(np.fft.rfft(blip) * (np.fft.rfftfreq(len(t), 1 / SR) < 5000), len(t))
+    kit = {"kick": kick, "snare": snare, "hat": hat, "open": open_hat,
+           "blip": blip}
+    ramp = np.linspace(0, 1, int(0.0015 * SR))
+    for hit in kit.values():
+        hit[:len(ramp)] *= ramp           # an instant jump would click
+    return kit
+
+
+# 16 steps per bar; each string is one drum's steps (x = hit, o = soft)
+PATTERNS = {
+    "four": {"kick": "x...x...x...x...", "snare": "....x.......x...",
+             "hat": "..x...x...x...x.", "open": "..............o."},
+    "backbeat": {"kick": "x.....x...x.....", "snare": "....x.......x...",
+                 "hat": "x.o.x.o.x.o.x.o."},
+    "break": {"kick": "x.....x..x......", "snare": "....x..o.o..x...",
+              "hat": "xoxoxoxoxoxoxoxo"},
+    "half": {"kick": "x.........x.....", "snare": "........x.......",
+             "hat": "x...o...x...o..o"},
+    "chip": {"kick": "x.......x.x.....", "snare": "....x.......x...",
+             "blip": "..x...x...x...xo"},
+}
+FILL = {"snare": "....x.x.xoxoxxxx", "kick": "x.......x......."}
+
+
+# ---------------------------------------------------------------- writing
+
+class Loop:
+    """A stereo buffer that wraps: writes past the end land at the start."""
+
+    def __init__(self, n):
+        self.n = n
+        self.buf = np.zeros((n, 2))
+
+    def add(self, start, mono, gain=1.0, pan=0.0):
+        start = int(start) % self.n
+        l = gain * math.cos((pan + 1) * math.pi / 4)
+        r = gain * math.sin((pan + 1) * math.pi / 4)
+        pos = 0
+        while pos < len(mono):
+            i = (start + pos) % self.n
+            k = min(len(mono) - pos, self.n - i)
+            self.buf[i:i + k, 0] += mono[pos:pos + k] * l
+            self.buf[i:i + k, 1] += mono[pos:pos + k] * r
+            pos += k
+
+
+def _fast_len(n):
+    """Smallest 2^a 3^b 5^c >= n (FFT sizes numpy handles quickly)."""
+    best = 1 << (n - 1).bit_length()
+    p5 = 1
+    while p5 < best:
+        p35 = p5
+        while p35 < best:
+            p = p35
+            while p < n:
+                p *= 2
+            best = min(best, p)
+            p35 *= 3
+        p5 *= 5
+    return best
+
+
+def circular_reverb(x, seconds, decay, rng):
+    """Convolve with a decaying-noise room, circularly: the tail that runs
+    past the end of the loop is folded back onto its start."""
+    n = len(x)
+    m = int(seconds * SR)
+    size = _fast_len(n + m)
+    out = np.empty_like(x)
+    t = np.arange(m) / SR
+    for c in range(2):
+        noise = rng.standard_normal(m)
+        # darker as it decays, like a real room
+        noise = np.convolve(noise, np.ones(3) / 3, mode="same")
+        ir = noise * np.exp(-t * 6.9 / decay) * 0.12
+        y = np.fft.irfft(np.fft.rfft(x[:, c], size) * np.fft.rfft(ir, size), size)
+        y[:m] += y[n:n + m]
+        out[:, c] = y[:n]
+    return out
+
+
+# ---------------------------------------------------------------- composing
+
+def _chord_tones(degree):
+    return [degree, degree + 2, degree + 4]
+
+
+def _degree_to_midi(track, degree, octave):
+    sc = SCALES[track.scale]
+    o, d = divmod(degree, len(sc))
+    return track.root + 12 * (octave + o) + sc[d]
+
+
+def _motif(rng, density, bars=2):
+    """Rhythm of a short phrase: list of (step, length) in 16ths."""
+    notes = []
+    for bar in range(bars):
+        step = 0
+        while step < 16:
+            if step % 4 == 0 or rng.random() < density:
+                length = int(rng.choice([2, 2, 4, 1, 3, 6] if density > 0.5 else [4, 2, 6, 8, 3]))
+                length = min(length, 16 - step)
+                notes.append((bar * 16 + step, length))
+                step += length
+            else:
+                step += 1
+    return notes
+
+
+def _melody(track, rng):
+    """A 4-bar phrase form A A' B A'' (repeated to fill the track)."""
+    sc_len = len(SCALES[track.scale])
+    phrases = {}
+    for name in "AB":
+        rhythm = _motif(rng, track.density)
+        walk = []
+        pos = rng.integers(2, 6)
+        for _ in rhythm:
+            pos += int(rng.choice([-2, -1, -1, 0, 1, 1, 2, 3, -3]))
+            pos = int(np.clip(pos, -2, 9))
+            walk.append(pos)
+        phrases[name] = (rhythm, walk)
+    form = "AABA"
+    notes = []          # (step, length, degree)
+    for bar in range(0, track.bars, 2):
+        section = form[(bar // 2) % len(form)]
+        rhythm, walk = phrases[section]
+        variant = (bar // 8) % 2 == 1
+        for i, ((step, length), deg) in enumerate(zip(rhythm, walk)):
+            bar_chord = track.chords[(bar + step // 16) % len(track.chords)]
+            d = deg + (1 if variant and i % 3 == 2 else 0)
+            # strong beats snap to the nearest tone of the bar's chord
+            if step % 8 == 0:
+                tones = [t + o * sc_len for t in _chord_tones(bar_chord)
+                         for o in (-1, 0, 1)]
+                d = min(tones, key=lambda t: abs(t - d))
+            notes.append((bar * 16 + step, length, d))
+    return notes
+
+
+def render(track):
+    rng = np.random.default_rng(track.seed)
+    spb = 60.0 / track.bpm                  # seconds per beat
+    step = spb / 4
+    n = int(round(track.bars * 4 * spb * SR))
+    dry = Loop(n)
+    send = Loop(n)                          # what goes to the reverb
+
+    def at(s):                              # sample position of a 16th step
+        swing = track.swing * step if s % 2 == 1 else 0.0
+        return (s * step + swing) * SR
+
+    # melody: rests for the first phrase of the second half for variety
+    for s, length, deg in _melody(track, rng):
+        bar = s // 16
+        if track.bars >= 12 and bar in (track.bars // 2, track.bars // 2 + 1):
+            continue
+        midi = _degree_to_midi(track, deg, track.lead_octave)
+        dur = length * step * 0.9
+        v = voice(track.lead, midi, dur)
+        g = 0.26 if track.lead != "bell" else 0.34
+        dry.add(at(s), v, g, 0.15)
+        send.add(at(s), v, g * 0.5, 0.15)
+        if track.lead == "bell":            # a soft echo an eighth later
+            send.add(at(s + 3), v, g * 0.35, -0.5)
+
+    # harmony
+    for bar in range(track.bars):
+        deg = track.chords[bar % len(track.chords)]
+        tones = [_degree_to_midi(track, d, 1) for d in _chord_tones(deg)]
+        base = bar * 16
+        if track.pad == "pad":
+            for i, m in enumerate(tones):
+                v = voice("pad", m + 12, 4 * spb * 0.95)
+                dry.add(at(base), v, 0.09, -0.6 + 0.6 * i)
+                send.add(at(base), v, 0.08, 0.0)
+        elif track.pad == "arp":
+            order = tones + [tones[1] + 12, tones[2] + 12, tones[0] + 12, tones[2], tones[1]]
+            for k in range(16 if track.bpm < 140 else 8):
+                stride = 1 if track.bpm < 140 else 2
+                m = order[k % len(order)] + 12
+                v = voice("pluck", m, step * stride * 0.8)
+                dry.add(at(base + k * stride), v, 0.075, -0.45)
+                send.add(at(base + k * stride), v, 0.05, -0.45)
+        else:   # stabs on the off-beats
+            for k in (2, 6, 10, 14):
+                for i, m in enumerate(tones):
+                    v = voice("pluck", m + 12, step * 1.2)
+                    dry.add(at(base + k), v, 0.06, -0.3 + 0.3 * i)
+                    send.add(at(base + k), v, 0.04, 0.0)
+
+    # bass: root on the beat, fifth and octave for movement
+    for bar in range(track.bars):
+        deg = track.chords[bar % len(track.chords)]
+        root = _degree_to_midi(track, deg, 0)
+        base = bar * 16
+        if track.drums in ("half",):
+            figure = [(0, 6, 0), (8, 4, 0), (12, 4, 7)]
+        elif track.drums == "break":
+            figure = [(0, 2, 0), (3, 1, 0), (6, 2, 12), (8, 2, 0), (10, 2, 7), (14, 2, 12)]
+        elif track.bpm >= 125:
+            figure = [(k, 2, 12 if k % 8 == 6 else 0) for k in range(0, 16, 2)]
+        else:
+            figure = [(0, 3, 0), (4, 2, 0), (7, 1, 7), (8, 3, 0), (12, 2, 12), (14, 2, 7)]
+        for s, length, interval in figure:
+            v = voice("bass_" + track.bass, root + interval, length * step * 0.85)
+            dry.add(at(base + s), v, 0.25, 0.0)
+
+    # drums, with a fill closing every eighth bar
+    kit = drum_kit(rng)
+    pattern = PATTERNS[track.drums]
+    levels = {"kick": 0.55, "snare": 0.32, "hat": 0.11, "open": 0.1, "blip": 0.08}
+    pans = {"kick": 0.0, "snare": 0.05, "hat": 0.35, "open": 0.35, "blip": -0.3}
+    for bar in range(track.bars):
+        bars_pat = dict(pattern)
+        if bar % 8 == 7:
+            bars_pat.update(FILL)
+        # the drums thin out while the melody rests, then come back
+        sparse = track.bars >= 12 and bar == track.bars // 2
+        for drum, steps in bars_pat.items():
+            if sparse and drum not in ("hat", "blip", "kick"):
+                continue
+            for s, c in enumerate(steps):
+                if c == ".":
+                    continue
+                g = levels[drum] * (1.0 if c == "x" else 0.55)
+                g *= 1.0 + 0.06 * (rng.random() - 0.5)
+                dry.add(at(bar * 16 + s), kit[drum], g, pans[drum])
+                if drum == "snare":
+                    send.add(at(bar * 16 + s), kit[drum], g * 0.4, 0.0)
+
+    wet = circular_reverb(send.buf, 1.6, 1.3 if track.bpm > 110 else 2.0, rng)
+    mix = dry.buf + wet
+    mix -= mix.mean(axis=0)                 # no DC; a constant keeps the loop seamless
+    mix /= np.max(np.abs(mix)) + 1e-9
+    drive = 1.6
+    mix = np.tanh(mix * drive) / math.tanh(drive) * PEAK
+    return mix
+
+
+def encode(mix, path, serial):
+    pcm = (np.clip(mix, -1, 1) * 32767).round().astype("<i2")
+    with tempfile.NamedTemporaryFile(suffix=".raw", delete=False) as f:
+        f.write(pcm.tobytes())
+        raw = f.name
+    try:
+        subprocess.run(["oggenc", "-Q", "-r", "-B", "16", "-C", "2",
+                        "-R", str(SR), "-q", QUALITY, "-s", str(serial),
+                        "-o", path, raw], check=True)
+    finally:
+        os.unlink(raw)
+
+
+def build_one(index, out_dir):
+    """Render and encode track index (1..6) as <index>.ogg."""
+    track = TRACKS[index - 1]
+    mix = render(track)
+    encode(mix, os.path.join(out_dir, "%d.ogg" % index), 7000 + index)
+    return index, len(mix) / SR

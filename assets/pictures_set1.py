@@ -1,0 +1,238 @@
+"""Picture set 1 ("jewels"): cut gems, brass and night-blue, red velvet.
+
+Each function returns the finished picture as a uint8 RGB array already
+snapped to the 565 screen colours.
+"""
+
+import math
+
+import numpy as np
+
+import gems
+import palette as P
+import shapes
+import title
+from imaging import (blank, blur, downsample, erode, finish, mask_from_draw,
+                     paint, shade, text_mask)
+
+SS = 8
+
+
+def quop(kind):
+    """Quop kind 1..6 on the board: a 16x16 cut gem on black."""
+    return finish(gems.set1_gem(kind, 16 * SS)[0], SS)
+
+
+def _brass(mask, bevel):
+    """A bevelled brass surface over a mask (hi-res)."""
+    diffuse, spec = shade(blur(mask, bevel) * bevel * 1.5, shininess=20)
+    base = np.asarray(P.BRASS, dtype=np.float64)
+    col = base[None, None, :] * (0.25 + 0.95 * diffuse[:, :, None])
+    col += spec[:, :, None] * np.asarray(P.BRASS_LIGHT) * 0.8
+    return np.clip(col, 0, 255)
+
+
+def marker(pointing_right):
+    """Menu marker: a brass arrow gem beside the chosen entry, on black.
+
+    The left marker points right, at the entry; the right one mirrors it.
+    """
+    n = 22 * SS
+    mask = shapes.arrow_right(n)
+    a = _brass(mask, n * 0.05) * mask[:, :, None]
+    if not pointing_right:
+        a = a[:, ::-1]
+    return finish(a, SS)
+
+
+def logo():
+    """Game logo (title, splash, failure screen): 114x68 on black.
+
+    Brass lettering over a line of the six gems.
+    """
+    w, h, s = 114, 68, 4
+    W, H = w * s, h * s
+    a = blank(W, H)
+    letters = text_mask(W, H, (W / 2, 6 * s), "QUOPZ", FONT, 35 * s,
+                        anchor="mt", stretch_x=0.78)
+    rim = np.clip(blur(letters, 1.2 * s) * 3.0, 0, 1)
+    paint(a, rim, P.BRASS_DARK)
+    face = _brass(letters, 2.5 * s)
+    # warm top-to-bottom gradient across the lettering
+    yy = np.linspace(1.25, 0.85, H)[:, None, None]
+    face = np.clip(face * yy, 0, 255)
+    a = a * (1 - letters[:, :, None]) + face * letters[:, :, None]
+    # six gems under the word, spaced evenly
+    gem = 12
+    for k in range(6):
+        g, m = gems.set1_gem(k + 1, gem * s)
+        x = int(round((w - 6 * gem - 5 * 5) / 2 + k * (gem + 5))) * s
+        y = (h - gem - 3) * s
+        region = a[y:y + gem * s, x:x + gem * s]
+        region[:] = region * (1 - m[:, :, None]) + g
+    return finish(a, s)
+
+
+def panel():
+    """Side panel, 80x240 at x 240: night-blue plate with brass trim.
+
+    The game writes white labels and numbers over it and frames them with
+    translucent white boxes, so every text area sits in a dark sunken well;
+    the quops it shows (next quop, and the six counters) are drawn with
+    their black backgrounds, so those spots are black gem sockets.
+    """
+    s = 4
+    W, H = 80 * s, 240 * s
+    y, x = np.mgrid[0:H, 0:W] / float(s)
+    # fine diagonal lattice, like engraved metal, kept subtle
+    lattice = (np.abs(((x + y) % 8) - 4) < 0.6) | (np.abs(((x - y) % 8) - 4) < 0.6)
+    a = blank(W, H, P.NAVY)
+    a[lattice] = np.asarray(P.NAVY_LIGHT) * 0.8
+    vignette = 1.0 - 0.25 * ((x - 40) / 40) ** 2
+    a *= vignette[:, :, None]
+
+    def rect(x0, y0, x1, y1, r=0):
+        return mask_from_draw(W, H, lambda d: d.rounded_rectangle(
+            [x0 * s, y0 * s, x1 * s - 1, y1 * s - 1], radius=r * s, fill=255))
+
+    # outer brass frame
+    frame = rect(0, 0, 80, 240) - rect(3, 3, 77, 237, 3)
+    frame = np.clip(frame, 0, 1)
+    a = a * (1 - frame[:, :, None]) + _brass(frame, 1.5 * s) * frame[:, :, None]
+
+    def well(x0, y0, x1, y1):
+        nonlocal a
+        m = rect(x0, y0, x1, y1, 2)
+        inner = np.asarray(P.NAVY_DEEP, dtype=np.float64)
+        # sunken: dark upper-left lip, light lower-right lip
+        d, _ = shade(blur(1 - m, 1.0 * s) * 2.0 * s)
+        col = inner[None, None, :] * (0.6 + 0.8 * d[:, :, None])
+        a = a * (1 - m[:, :, None]) + col * m[:, :, None]
+
+    well(4, 4, 76, 96)       # scores, timer and "Next:"
+    well(4, 99, 76, 237)     # quop counters
+
+    def socket(x0, y0):
+        nonlocal a
+        ring = rect(x0 - 2, y0 - 2, x0 + 18, y0 + 18, 2)
+        a = a * (1 - ring[:, :, None]) + _brass(ring, 1.0 * s) * ring[:, :, None]
+        hole = rect(x0, y0, x0 + 16, y0 + 16)
+        paint(a, hole, (0, 0, 0))
+
+    socket(32, 78)
+    for r in range(6):
+        socket(16, 122 + 19 * r)
+    return finish(a, s, dither=True)
+
+
+def curtain(left):
+    """Stage curtain half, 160x240: red velvet folds under a brass pelmet.
+
+    The two halves meet in the middle of the screen; each is gathered
+    towards its outer edge, so the folds narrow away from the centre.
+    """
+    s = 2
+    W, H = 160 * s, 240 * s
+    y, x = np.mgrid[0:H, 0:W] / float(s)
+    # distance from the meeting edge, so both halves are mirror images
+    u = (160 - x) if left else x
+    # folds get narrower towards the outer edge and sway slightly downwards
+    phase = (u / 160.0) ** 0.85 * 9.0 * 2 * math.pi + 0.6 * np.sin(y / 70.0 + u / 40.0)
+    fold = 0.5 + 0.5 * np.cos(phase)
+    light = 0.28 + 0.72 * fold ** 1.6 + 0.25 * fold ** 12
+    drop = 1.0 - 0.35 * (y / 240.0)
+    a = np.asarray(P.VELVET, dtype=np.float64)[None, None, :] * (light * drop)[:, :, None]
+    a[:, :, 0] += 40 * fold ** 12      # velvet sheen is warmer than the body
+    # the meeting edge casts a dark seam
+    seam = np.exp(-u / 3.0)
+    a *= (1 - 0.7 * seam)[:, :, None]
+    # pelmet across the top, with scalloped brass fringe
+    pel = (y < 26).astype(np.float64)
+    scallop = (y < 26 + 6 * np.abs(np.sin((x if left else 160 - x) * math.pi / 20)))
+    pel = np.maximum(pel, scallop.astype(np.float64) * (y < 33))
+    pel_col = np.asarray(P.VELVET, dtype=np.float64) * 0.75
+    a = a * (1 - pel[:, :, None]) + pel[:, :, None] * pel_col
+    braid = ((y > 22) & (y < 26)).astype(np.float64)
+    a = a * (1 - braid[:, :, None]) + _brass(braid, 1.0 * s) * braid[:, :, None]
+    tassel_edge = (np.abs(y - (26 + 6 * np.abs(np.sin((x if left else 160 - x) * math.pi / 20)))) < 1.2) & (y > 26)
+    a[tassel_edge] = P.BRASS
+    # hem with a brass trim along the bottom
+    hem = ((y > 232) & (y < 236)).astype(np.float64)
+    a = a * (1 - hem[:, :, None]) + _brass(hem, 1.0 * s) * hem[:, :, None]
+    return finish(np.clip(a, 0, 255), s, dither=True)
+
+
+def title_first():
+    """First title picture: the six gems in a ring, which the O knocks away."""
+    s = 4
+    w, h = 124, 124
+    a = blank(w * s, h * s)
+    gem = 36
+    cx, cy, r = w / 2, h / 2, 42
+    for k in range(6):
+        ang = math.radians(-90 + k * 60)
+        gx = int(round(cx + r * math.cos(ang) - gem / 2)) * s
+        gy = int(round(cy + r * math.sin(ang) - gem / 2)) * s
+        g, m = gems.set1_gem(k + 1, gem * s)
+        region = a[gy:gy + gem * s, gx:gx + gem * s]
+        region[:] = region * (1 - m[:, :, None]) + g
+    return finish(a, s)
+
+
+def title_o():
+    """Second title picture: the O of QUOPZ, a ring cut from all six gems.
+
+    Its size and place inside the picture come from the font (see
+    title.layout) so "QU" and "PZ" written around it spell the name.
+    """
+    s = 4
+    w, h = title.PICTURE_W, title.PICTURE_H
+    ocx, ocy, rx, ry = title.layout(FONT)
+    W, H = w * s, h * s
+    yy, xx = np.mgrid[0:H, 0:W] / float(s)
+    d = np.hypot(xx - ocx, yy - ocy)
+    a = blank(W, H)
+    # warm glow that fades to black well inside the picture's edges
+    glow = np.clip(1 - d / 70.0, 0, 1) ** 2.2
+    a += glow[:, :, None] * np.asarray((120, 70, 30)) * 0.9
+    ring = title.o_mask(xx, yy, ocx, ocy, rx, ry, s)
+    ang = (np.degrees(np.arctan2((yy - ocy) / ry, (xx - ocx) / rx)) + 90 + 30) % 360
+    seg = (ang // 60).astype(int)
+    colour = np.asarray(P.QUOP, dtype=np.float64)[seg]
+    # facet lines between the six stones
+    seam = np.abs(((ang + 30) % 60) - 30) < 4.0
+    diffuse, spec = shade(blur(ring, 3 * s) * 9 * s)
+    body = colour * (0.25 + 1.0 * diffuse[:, :, None]) + spec[:, :, None] * 230
+    body[seam] *= 0.35
+    a = a * (1 - ring[:, :, None]) + np.clip(body, 0, 255) * ring[:, :, None]
+    # glints catching the light around the stone
+    for dx, dy, size in ((-1.5, -1.05, 7), (1.45, 0.95, 5), (1.2, -1.15, 4)):
+        gx, gy = ocx + dx * rx, ocy + dy * ry
+        r2 = np.hypot(xx - gx, yy - gy)
+        arms = (np.clip(1 - np.abs(xx - gx) / 0.8, 0, 1) * np.clip(1 - np.abs(yy - gy) / size, 0, 1)
+                + np.clip(1 - np.abs(yy - gy) / 0.8, 0, 1) * np.clip(1 - np.abs(xx - gx) / size, 0, 1))
+        core = np.clip(1 - r2 / 2.0, 0, 1)
+        a += (np.clip(arms + core, 0, 1) * 255)[:, :, None] * np.asarray((1.0, 0.95, 0.8))
+    return finish(np.clip(a, 0, 255), s, dither=True)
+
+
+FONT = None  # set by generate.py to the freshly built game font
+
+
+def pictures():
+    """File name -> (role, maker) for every set-1 picture."""
+    out = {
+        "1.png": ("logo (title, splash, failure screen)", logo),
+        "3.png": ("menu marker, left of entry", lambda: marker(True)),
+        "4.png": ("menu marker, right of entry", lambda: marker(False)),
+        "5.png": ("side panel", panel),
+        "12.png": ("curtain, left half", lambda: curtain(True)),
+        "13.png": ("curtain, right half", lambda: curtain(False)),
+        "26.png": ("title picture 1 (pushed away)", title_first),
+        "27.png": ("title picture 2 (the O)", title_o),
+    }
+    for k in range(1, 7):
+        out["%d.png" % (5 + k)] = ("quop kind %d (%s %s)" % (
+            k, ["orange", "yellow", "green", "blue", "purple", "red"][k - 1],
+            gems.SET1_NAMES[k - 1]), (lambda k=k: quop(k)))
+    return out

@@ -1,0 +1,60 @@
+"""The one sound effect, 1.wav: quops bursting.
+
+Short and punchy so it cuts through the music: a thump that drops in
+pitch, a bright crack of filtered noise on top, and a few fading crackles.
+Mono, 22050 Hz, 16-bit, peaking just under full scale.
+"""
+
+import math
+import wave
+
+import numpy as np
+
+SR = 22050
+LENGTH = 0.45
+PEAK = 10 ** (-1.0 / 20)
+
+
+def _band_noise(rng, n, lo, hi):
+    x = rng.standard_normal(n)
+    spec = np.fft.rfft(x)
+    f = np.fft.rfftfreq(n, 1.0 / SR)
+    spec *= (f >= lo) & (f <= hi)
+    y = np.fft.irfft(spec, n)
+    return y / np.max(np.abs(y))
+
+
+def render(seed=1):
+    rng = np.random.default_rng(seed)
+    n = int(LENGTH * SR)
+    t = np.arange(n) / SR
+    # thump: a sine sweeping from 320 Hz down to 60 Hz
+    f = 60 + 260 * np.exp(-t * 22)
+    thump = np.sin(2 * math.pi * np.cumsum(f) / SR) * np.exp(-t * 11)
+    # crack: broadband noise, bright at first then dull
+    bright = _band_noise(rng, n, 1500, 9000) * np.exp(-t * 45)
+    dull = _band_noise(rng, n, 150, 2500) * np.exp(-t * 9)
+    # crackles: a few short clicks scattered through the tail
+    crackle = np.zeros(n)
+    for _ in range(14):
+        at = int(rng.uniform(0.03, 0.32) * SR)
+        k = int(0.004 * SR)
+        burst = _band_noise(rng, k, 2000, 8000) * np.hanning(k)
+        crackle[at:at + k] += burst * rng.uniform(0.2, 0.5) * math.exp(-at / SR * 6)
+    x = thump * 0.9 + bright * 0.55 + dull * 0.45 + crackle * 0.5
+    # a 1 ms fade-in and a fade-out so neither end clicks
+    ramp = int(0.001 * SR)
+    x[:ramp] *= np.linspace(0, 1, ramp)
+    x *= np.clip((LENGTH - t) / 0.06, 0, 1)
+    x = np.tanh(x * 1.8)                  # soft saturation adds punch
+    x -= x.mean()
+    return x / np.max(np.abs(x)) * PEAK
+
+
+def build(path):
+    pcm = (render() * 32767).round().astype("<i2")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(SR)
+        w.writeframes(pcm.tobytes())
