@@ -1,10 +1,18 @@
+#include "app/assets.h"
 #include "gfx/draw.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -136,6 +144,221 @@ TEST(BlendRect, CoversTheInclusiveRectangleClippedToTheSurface) {
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// Text: each face's rendering lands at the stated point plus the face's offset. The expected
+// picture is SDL_ttf's own rendering of the same string, from faces opened here at the sizes
+// the game documents, blitted at the expected place on an equal black screen.
+class TextPlacement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(TTF_Init(), 0);
+        ASSERT_TRUE(openFonts());
+        for (int size : {12, 14, 18, 80}) {
+            reference[size] = TTF_OpenFont("data/1.ttf", size);
+            ASSERT_TRUE(reference[size]) << size;
+        }
+    }
+    void TearDown() override {
+        clearTextCache();
+        for (TTF_Font** face : {&fontSet.small, &fontSet.title, &fontSet.large, &fontSet.body}) {
+            if (*face) TTF_CloseFont(*face);
+            *face = nullptr;
+        }
+        for (auto& f : reference)
+            if (f.second) TTF_CloseFont(f.second);
+        TTF_Quit();
+    }
+
+    static Surface blackScreen() {
+        return Surface(SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0));
+    }
+
+    Surface expected(int size, const std::string& text, int x, int y, SDL_Color colour) {
+        Surface screen = blackScreen();
+        Surface rendering(TTF_RenderText_Blended(reference[size], text.c_str(), colour));
+        EXPECT_TRUE(rendering) << text;
+        if (rendering) {
+            SDL_Rect at{Sint16(x), Sint16(y), 0, 0};
+            SDL_BlitSurface(rendering.get(), nullptr, screen.get(), &at);
+        }
+        return screen;
+    }
+
+    int renderedWidth(int size, const std::string& text) {
+        Surface rendering(TTF_RenderText_Blended(reference[size], text.c_str(), SDL_Color{255, 255, 255, 0}));
+        return rendering ? rendering->w : 0;
+    }
+
+    GameFolder folder;
+    std::map<int, TTF_Font*> reference;
+};
+
+struct Box {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    bool empty() const { return left > right; }
+};
+
+Box litBox(SDL_Surface* s) {
+    Box b;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            if (getPixel(s, x, y) != 0) {
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+    return b;
+}
+
+std::ostream& operator<<(std::ostream& o, const Box& b) {
+    if (b.empty()) return o << "(nothing)";
+    return o << "(" << b.left << "," << b.top << " .. " << b.right << "," << b.bottom << ")";
+}
+
+::testing::AssertionResult sameScreen(SDL_Surface* got, SDL_Surface* want) {
+    for (int y = 0; y < want->h; ++y)
+        for (int x = 0; x < want->w; ++x)
+            if (getPixel(got, x, y) != getPixel(want, x, y))
+                return ::testing::AssertionFailure()
+                       << "first difference at " << x << "," << y << "; drawn " << litBox(got)
+                       << ", expected " << litBox(want);
+    return ::testing::AssertionSuccess();
+}
+
+std::string longLabel() {
+    std::string label;
+    while (label.size() < 45) label += "il.";
+    return label + ": ";
+}
+
+TEST_F(TextPlacement, EachFaceDrawsAtItsOffset) {
+    const SDL_Color orange{255, 140, 20, 0}, white{255, 255, 255, 0};
+    MenuItem option;
+    option.label = "Volume: ";
+    option.isOption = true;
+    option.value = -3;
+    option.x = 40;
+    option.y = 70;
+    MenuItem plain = option;
+    plain.label = "Start Game";
+    plain.isOption = false;
+    plain.value = 7;
+    const std::string longText = longLabel();
+    MenuItem longOption = option;
+    longOption.label = longText.c_str();
+    longOption.value = INT_MIN;
+    longOption.x = 0;
+
+    struct Case {
+        const char* name;
+        std::function<void(SDL_Surface*)> draw;
+        int size;
+        std::string text;
+        int x, y;
+        SDL_Color colour;
+    };
+    const Case cases[] = {
+        {"small", [&](SDL_Surface* d) { drawSmallText(d, "Quopz", 17, 33, 255, 140, 20); },
+         12, "Quopz", 17, 35, orange},
+        {"large", [&](SDL_Surface* d) { drawLargeText(d, "Quopz", 17, 33, 255, 140, 20); },
+         18, "Quopz", 17, 35, orange},
+        {"body", [&](SDL_Surface* d) { drawBodyText(d, "Quopz", 17, 33, 255, 140, 20); },
+         14, "Quopz", 17, 35, orange},
+        {"body, other colour", [&](SDL_Surface* d) { drawBodyText(d, "Quopz", 17, 33, 255, 255, 255); },
+         14, "Quopz", 17, 35, white},
+        {"title", [&](SDL_Surface* d) { drawTitleText(d, "Q", 100, 20, 255, 140, 20); },
+         80, "Q", 100, 34, orange},
+        {"small number", [&](SDL_Surface* d) { drawSmallNumber(d, -1234, 5, 200, 255, 140, 20); },
+         12, "-1234", 5, 202, orange},
+        {"small number, lowest", [&](SDL_Surface* d) { drawSmallNumber(d, INT_MIN, 5, 200, 255, 140, 20); },
+         12, "-2147483648", 5, 202, orange},
+        {"large number", [&](SDL_Surface* d) { drawLargeNumber(d, 0, 250, 10, 255, 140, 20); },
+         18, "0", 250, 13, orange},
+        {"large number, lowest", [&](SDL_Surface* d) { drawLargeNumber(d, INT_MIN, 150, 10, 255, 140, 20); },
+         18, "-2147483648", 150, 13, orange},
+        {"menu option", [&](SDL_Surface* d) { drawMenuItemText(d, option); },
+         18, "Volume: -3", 40, 76, white},
+        {"menu entry", [&](SDL_Surface* d) { drawMenuItemText(d, plain); },
+         18, "Start Game", 40, 76, white},
+        {"menu option with a long label", [&](SDL_Surface* d) { drawMenuItemText(d, longOption); },
+         18, longText + "-2147483648", 0, 76, white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface got = blackScreen();
+        c.draw(got.get());
+        Surface want = expected(c.size, c.text, c.x, c.y, c.colour);
+        ASSERT_FALSE(litBox(want.get()).empty());
+        EXPECT_TRUE(sameScreen(got.get(), want.get()));
+    }
+}
+
+TEST_F(TextPlacement, CentredBodyTextUsesTheScreenWidthRoundedTowardZero) {
+    // Texts of an odd width, narrower and wider than the screen: a wider one is cut on both
+    // sides, and its odd overhang puts it half a pixel right of floor's place.
+    std::vector<std::string> texts{"Press any button to exit"};
+    std::string wide = "Missing or Corrupted files! Quopz failed to load.";
+    while (renderedWidth(14, wide) <= 320 || (renderedWidth(14, wide) - 320) % 2 == 0) wide += "i";
+    texts.push_back(wide);
+    std::string narrow = "Quopz";
+    while (renderedWidth(14, narrow) % 2 == 0) narrow += "i";
+    texts.push_back(narrow);
+
+    for (const std::string& text : texts) {
+        const int w = renderedWidth(14, text);
+        SCOPED_TRACE(text + " (" + std::to_string(w) + " wide)");
+        const int x = w <= 320 ? (320 - w) / 2 : -((w - 320) / 2);
+        for (int destWidth : {320, 400}) {
+            Surface got(SDL_CreateRGBSurface(SDL_SWSURFACE, destWidth, 240, 16, 0xF800, 0x07E0, 0x001F, 0));
+            drawBodyTextCentred(got.get(), text.c_str(), 50, 255, 255, 255);
+            Surface want = expected(14, text, x, 52, SDL_Color{255, 255, 255, 0});
+            EXPECT_TRUE(sameScreen(got.get(), want.get())) << "on a " << destWidth << " wide surface";
+            if (w > 320 && destWidth == 320) {
+                const Box lit = litBox(got.get());
+                EXPECT_EQ(lit.left, 0);
+                EXPECT_EQ(lit.right, 319);
+            }
+        }
+    }
+}
+
+TEST_F(TextPlacement, EmptyTextRendersNothing) {
+    EXPECT_EQ(largeTextWidth(""), 0);
+    EXPECT_EQ(largeTextWidth("Options"), renderedWidth(18, "Options"));
+    EXPECT_EQ(renderBodyText("", 255, 255, 255), nullptr);
+
+    Surface text(renderBodyText("Quopz", 255, 255, 255));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->w, renderedWidth(14, "Quopz"));
+    Surface number(renderBodyNumber(INT_MIN, 255, 255, 255));
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->w, renderedWidth(14, "-2147483648"));
+
+    Surface got = blackScreen();
+    drawBodyText(got.get(), "", 10, 10, 255, 255, 255);
+    drawLargeText(got.get(), "", 10, 10, 255, 255, 255);
+    drawBodyTextCentred(got.get(), "", 10, 255, 255, 255);
+    EXPECT_TRUE(litBox(got.get()).empty());
+}
+
+TEST_F(TextPlacement, ManyDifferentTextsStillDrawEachOne) {
+    // More strings than any cache keeps: the one drawn must always be the one asked for.
+    for (int i = 0; i < 1200; i += 1) {
+        Surface got = blackScreen();
+        drawSmallNumber(got.get(), i, 10, 10, 255, 255, 255);
+        if (i % 97 == 0 || i == 1199) {
+            SCOPED_TRACE(i);
+            Surface want = expected(12, std::to_string(i), 10, 12, SDL_Color{255, 255, 255, 0});
+            ASSERT_TRUE(sameScreen(got.get(), want.get()));
+        }
+    }
+    // A text drawn long ago, drawn again after the others.
+    Surface got = blackScreen();
+    drawSmallNumber(got.get(), 0, 10, 10, 255, 255, 255);
+    Surface want = expected(12, "0", 10, 12, SDL_Color{255, 255, 255, 0});
+    EXPECT_TRUE(sameScreen(got.get(), want.get()));
 }
 
 }  // namespace
