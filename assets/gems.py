@@ -76,11 +76,9 @@ def flat_sprite(mask16, colour):
     base = np.asarray(colour, dtype=np.float64)
     out = np.zeros((h, w, 3))
     pad = np.pad(m, 1)
-
-    def nb(dy, dx):
-        return pad[1 + dy:1 + dy + h, 1 + dx:1 + dx + w]
-
-    edge = m & ~(nb(-1, 0) & nb(1, 0) & nb(0, -1) & nb(0, 1))
+    # outline: shape pixels with a 4-neighbour outside the shape
+    edge = m & ~(pad[0:h, 1:w + 1] & pad[2:h + 2, 1:w + 1]
+                 & pad[1:h + 1, 0:w] & pad[1:h + 1, 2:w + 2])
     out[m] = base
     out[edge] = base * 0.45
     # a light band just inside the upper-left outline
@@ -95,12 +93,14 @@ def flat_sprite(mask16, colour):
     right = pad2[1:h + 1, 2:w + 2]
     shadow = inner & (~down | ~right) & ~lit
     out[shadow] = base * 0.72
-    # one shine pixel on the first lit row, like a cartridge-era sprite
-    ys, xs = np.nonzero(lit)
+    # one white shine pixel near the top left, like a cartridge-era sprite
+    ys, xs = np.nonzero(inner)
     if len(ys):
-        first = ys.min() + 1
-        row = xs[ys == first] if (ys == first).any() else xs[ys == ys.min()]
-        out[min(first, h - 1), row.min() + 1 if len(row) > 2 else row.min()] = 255.0
+        i = np.argmin(ys + xs)
+        y, x = ys[i], xs[i]
+        if y + 1 < h and x + 1 < w and inner[y + 1, x + 1]:
+            y, x = y + 1, x + 1
+        out[y, x] = 255.0
     return out
 
 

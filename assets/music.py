@@ -67,7 +67,7 @@ TRACKS = [
           density=0.45),
     Track("cheerful", 120, 43, "major", [0, 4, 5, 3, 0, 4, 3, 4], 16,
           lead="pulse", bass="square", drums="chip", pad="arp", seed=55,
-          density=0.7, lead_octave=3),
+          density=0.7),
     Track("tense", 140, 37, "harmonic", [0, 0, 5, 4, 0, 0, 1, 4], 20,
           lead="saw", bass="pulse", drums="four", pad="stabs", seed=66,
           density=0.55),

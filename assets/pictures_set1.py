@@ -12,8 +12,8 @@ import gems
 import palette as P
 import shapes
 import title
-from imaging import (blank, blur, downsample, erode, finish, mask_from_draw,
-                     paint, shade, text_mask)
+from imaging import (blank, blur, finish, mask_from_draw, paint, shade,
+                     text_mask)
 
 SS = 8
 
@@ -125,18 +125,23 @@ def panel():
     return finish(a, s, dither=True)
 
 
-def curtain(left):
-    """Stage curtain half, 160x240: red velvet folds under a brass pelmet.
+_stage_cache = {}
 
-    The two halves meet in the middle of the screen; each is gathered
-    towards its outer edge, so the folds narrow away from the centre.
+
+def _stage():
+    """Both closed curtains as one 320x240 painting (float, 2x).
+
+    Painted whole so the pelmet's swags and the medallion where the halves
+    meet line up exactly; curtain() cuts it in two.
     """
+    if "stage" in _stage_cache:
+        return _stage_cache["stage"]
     s = 2
-    W, H = 160 * s, 240 * s
+    W, H = 320 * s, 240 * s
     y, x = np.mgrid[0:H, 0:W] / float(s)
-    # distance from the meeting edge, so both halves are mirror images
-    u = (160 - x) if left else x
-    # folds get narrower towards the outer edge and sway slightly downwards
+    # distance from the meeting edge, so the halves are mirror images
+    u = np.abs(x - 160)
+    # folds get narrower towards the outer edges and sway a little
     phase = (u / 160.0) ** 0.85 * 9.0 * 2 * math.pi + 0.6 * np.sin(y / 70.0 + u / 40.0)
     fold = 0.5 + 0.5 * np.cos(phase)
     light = 0.28 + 0.72 * fold ** 1.6 + 0.25 * fold ** 12
@@ -144,22 +149,50 @@ def curtain(left):
     a = np.asarray(P.VELVET, dtype=np.float64)[None, None, :] * (light * drop)[:, :, None]
     a[:, :, 0] += 40 * fold ** 12      # velvet sheen is warmer than the body
     # the meeting edge casts a dark seam
-    seam = np.exp(-u / 3.0)
-    a *= (1 - 0.7 * seam)[:, :, None]
-    # pelmet across the top, with scalloped brass fringe
-    pel = (y < 26).astype(np.float64)
-    scallop = (y < 26 + 6 * np.abs(np.sin((x if left else 160 - x) * math.pi / 20)))
-    pel = np.maximum(pel, scallop.astype(np.float64) * (y < 33))
-    pel_col = np.asarray(P.VELVET, dtype=np.float64) * 0.75
-    a = a * (1 - pel[:, :, None]) + pel[:, :, None] * pel_col
-    braid = ((y > 22) & (y < 26)).astype(np.float64)
-    a = a * (1 - braid[:, :, None]) + _brass(braid, 1.0 * s) * braid[:, :, None]
-    tassel_edge = (np.abs(y - (26 + 6 * np.abs(np.sin((x if left else 160 - x) * math.pi / 20)))) < 1.2) & (y > 26)
-    a[tassel_edge] = P.BRASS
+    a *= (1 - 0.7 * np.exp(-u / 3.0))[:, :, None]
+    # pelmet: eight draped swags, each hanging lowest in its middle
+    period = 40.0
+    p = (x % period) / period
+    hang = 30 + 9 * np.sin(p * math.pi)
+    pel = np.clip((hang - y) * s, 0, 1)
+    depth = np.clip(y / hang, 0, 1)
+    drape = 0.55 + 0.45 * np.cos(depth * math.pi * 3.0) ** 2
+    drape *= 0.7 + 0.3 * np.sin(p * math.pi)
+    pel_col = np.asarray(P.VELVET, dtype=np.float64)[None, None, :] * \
+        (0.55 + 0.5 * drape)[:, :, None]
+    a = a * (1 - pel[:, :, None]) + pel_col * pel[:, :, None]
+    # brass cord along the swags' lower edge and a rail along the top
+    cord = np.clip(1.6 - np.abs(y - hang) * 1.2, 0, 1)
+    rail = ((y >= 0) & (y < 4)).astype(np.float64)
+    for m in (cord, rail):
+        a = a * (1 - m[:, :, None]) + _brass(m, 1.0 * s) * m[:, :, None]
     # hem with a brass trim along the bottom
     hem = ((y > 232) & (y < 236)).astype(np.float64)
     a = a * (1 - hem[:, :, None]) + _brass(hem, 1.0 * s) * hem[:, :, None]
-    return finish(np.clip(a, 0, 255), s, dither=True)
+    # medallion where the curtains meet: a brass ring holding the orange gem
+    d = np.hypot(x - 160, y - 24)
+    ring = np.clip((15 - d) * s, 0, 1)
+    a = a * (1 - ring[:, :, None]) + _brass(ring, 2.0 * s) * ring[:, :, None]
+    gem = 20
+    g, m = gems.set1_gem(1, gem * s)
+    x0, y0 = (160 - gem // 2) * s, (24 - gem // 2) * s
+    reg = a[y0:y0 + gem * s, x0:x0 + gem * s]
+    inner = np.clip((11 - d[y0:y0 + gem * s, x0:x0 + gem * s]) * s, 0, 1)
+    reg[:] = reg * (1 - inner[:, :, None]) + g * inner[:, :, None]
+    _stage_cache["stage"] = (np.clip(a, 0, 255), s)
+    return _stage_cache["stage"]
+
+
+def curtain(left):
+    """Stage curtain half, 160x240: red velvet under a draped pelmet.
+
+    The two halves meet in the middle of the screen, where a brass
+    medallion is split between them; each is gathered towards its outer
+    edge, so the folds narrow away from the centre.
+    """
+    a, s = _stage()
+    half = a[:, :160 * s] if left else a[:, 160 * s:]
+    return finish(half, s, dither=True)
 
 
 def title_first():
@@ -208,10 +241,10 @@ def title_o():
     # glints catching the light around the stone
     for dx, dy, size in ((-1.5, -1.05, 7), (1.45, 0.95, 5), (1.2, -1.15, 4)):
         gx, gy = ocx + dx * rx, ocy + dy * ry
-        r2 = np.hypot(xx - gx, yy - gy)
-        arms = (np.clip(1 - np.abs(xx - gx) / 0.8, 0, 1) * np.clip(1 - np.abs(yy - gy) / size, 0, 1)
-                + np.clip(1 - np.abs(yy - gy) / 0.8, 0, 1) * np.clip(1 - np.abs(xx - gx) / size, 0, 1))
-        core = np.clip(1 - r2 / 2.0, 0, 1)
+        ax, ay = np.abs(xx - gx), np.abs(yy - gy)
+        arms = (np.clip(1 - ax / 0.8, 0, 1) * np.clip(1 - ay / size, 0, 1)
+                + np.clip(1 - ay / 0.8, 0, 1) * np.clip(1 - ax / size, 0, 1))
+        core = np.clip(1 - np.hypot(ax, ay) / 2.0, 0, 1)
         a += (np.clip(arms + core, 0, 1) * 255)[:, :, None] * np.asarray((1.0, 0.95, 0.8))
     return finish(np.clip(a, 0, 255), s, dither=True)
 

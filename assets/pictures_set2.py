@@ -6,8 +6,6 @@ edges, so the set looks like an old arcade board next to set 1's smooth
 jewels.  Each function returns a uint8 RGB array snapped to 565 colours.
 """
 
-import math
-
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
@@ -15,7 +13,7 @@ import gems
 import palette as P
 import shapes
 import title
-from imaging import blank, finish, to565
+from imaging import blank, to565
 
 FONT = None  # set by generate.py to the freshly built game font
 

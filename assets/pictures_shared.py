@@ -15,13 +15,20 @@ FONT = None  # set by generate.py to the freshly built game font
 FRAMES = 12
 
 
+def _heat(t):
+    """Colour of cooling fire: white, yellow, orange, red, then dark red."""
+    stops = [P.WHITE, P.QUOP[1], P.QUOP[0], P.QUOP[5], (90, 0, 0)]
+    u = min(max(t, 0.0), 0.999) * (len(stops) - 1)
+    i = int(u)
+    return np.asarray(P.mix(stops[i], stops[i + 1], u - i), dtype=np.float64)
+
+
 def explosion(frame):
     """Explosion frame 0..11, 16x16 on black, played at 30 fps.
 
-    A white-hot core flashes and dies in the first third, a shock ring
-    races outwards and cools from yellow to red, and eight sparks fly
-    out and fade.  The last frame is almost black so the cell empties
-    smoothly.
+    A white-hot flash with four rays, a shock ring racing outwards and
+    cooling from yellow to red, and sparks that outrun the ring with short
+    trails.  The last frames are nearly black so the cell empties smoothly.
     """
     s = 8
     n = 16 * s
@@ -29,27 +36,28 @@ def explosion(frame):
     yy, xx = np.mgrid[0:n, 0:n] / float(s) - 8.0 + 0.5 / s
     d = np.hypot(xx, yy)
     a = blank(n, n)
-    # hot core: big at once, then shrinking and fading quickly
-    core_r = 4.5 * (1 - t) ** 0.7 + 0.5
-    core = np.clip(1 - d / core_r, 0, 1) ** 1.2 * max(0.0, 1 - t * 1.6)
-    a += core[:, :, None] * np.array([255, 250, 220]) * 1.6
-    # shock ring: white -> yellow -> orange -> red as it cools
-    ring_r = 1.5 + 6.0 * t ** 0.6
-    width = 0.9 + 1.2 * t
-    ring = np.exp(-((d - ring_r) / width) ** 2) * (1 - t) ** 1.3
-    heat = [P.WHITE, P.QUOP[1], P.QUOP[0], P.QUOP[5]]
-    u = min(t * 3, 2.999)
-    col = np.asarray(P.mix(heat[int(u)], heat[int(u) + 1], u - int(u)),
-                     dtype=np.float64)
-    a += ring[:, :, None] * col * 1.3
-    # sparks
-    for i in range(8):
-        ang = math.radians(22.5 + i * 45 + (i % 2) * 10)
-        r = 2 + 6.5 * t ** 0.8 * (0.85 + 0.3 * (i % 3) / 2)
-        sx, sy = r * math.cos(ang), r * math.sin(ang)
-        spark = np.exp(-((xx - sx) ** 2 + (yy - sy) ** 2) / 0.45)
-        fade = (1 - t) ** 0.8
-        a += spark[:, :, None] * np.array([255, 220, 120]) * fade * 1.4
+    # flash: a hot core with four rays, gone after a third of the burst
+    flash = max(0.0, 1 - t * 2.6)
+    core = np.clip(1 - d / (2.0 + 3.5 * t), 0, 1) ** 1.5
+    rays = (np.exp(-np.abs(xx) * 2.2) + np.exp(-np.abs(yy) * 2.2)) * \
+        np.clip(1 - d / 7.5, 0, 1)
+    a += (core * 1.6 + rays * 0.9)[:, :, None] * _heat(t * 0.8) * flash
+    # shock ring
+    ring_r = 1.5 + 6.0 * t ** 0.55
+    width = 0.7 + 1.0 * t
+    ring = np.exp(-((d - ring_r) / width) ** 2) * (1 - t) ** 1.2
+    a += ring[:, :, None] * _heat(t * 1.3 + 0.15) * 1.25
+    # sparks with trails, each at its own speed
+    for i in range(10):
+        ang = math.radians(i * 36 + (17 if i % 2 else 0))
+        speed = 0.8 + 0.35 * ((i * 7) % 5) / 4.0
+        r = 1.0 + 8.0 * speed * t ** 0.7
+        for j, back in enumerate((0.0, 0.9, 1.8)):
+            rr = max(r - back * (0.3 + t), 0)
+            sx, sy = rr * math.cos(ang), rr * math.sin(ang)
+            spark = np.exp(-((xx - sx) ** 2 + (yy - sy) ** 2) / (0.35 - 0.08 * j))
+            a += spark[:, :, None] * _heat(t * 0.9 + 0.1 * j) * \
+                (1 - t) ** 0.9 * (1.2 - 0.35 * j)
     return finish(np.clip(a, 0, 255), s)
 
 
