@@ -1,0 +1,190 @@
+// Scenes whose instructions bench/run.sh counts under callgrind.
+//
+//   quopz_bench FOLDER SCENE
+//
+// FOLDER is the build folder that holds data/ (the game opens its files relative to the
+// working directory). SCENE is one of play, shot, blend, scale. The program prints
+//   SCENE COUNT UNIT
+// where COUNT is how many units (frames or calls) were inside the counted region, so the
+// script can divide callgrind's total by it.
+//
+// Instruction counts, not time: they do not move with the load of a shared machine. Only
+// the measured region is counted: run.sh starts valgrind with instrumentation and
+// collection off, and the scene switches both on around the work it measures, after a
+// warm-up that fills the text cache, the scaler's colour table and the like.
+#include "app/assets.h"
+#include "board/board.h"
+#include "board/board_view.h"
+#include "board/shot.h"
+#include "gfx/draw.h"
+#include "gfx/starfield.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/scaler.h"
+#include "save/save_file.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int WarmUpFrames = 30;
+constexpr int MeasuredFrames = 100;
+constexpr int MeasuredBlends = 100;
+constexpr int MeasuredScales = 20;
+constexpr int StarCount = 400;
+
+// Toggling collection is per thread in callgrind: SDL's timer thread, which wakes every
+// millisecond, never collects, so the counts do not depend on how long the run took.
+void startCounting() {
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_TOGGLE_COLLECT;
+}
+
+void stopCounting() {
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_STOP_INSTRUMENTATION;
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "quopz_bench: %s\n", what);
+    std::exit(1);
+}
+
+// The machine as start-up leaves it, with the real font and picture set 1: text and
+// pictures cost what they cost in the game.
+void openMachine() {
+    platform::initSystem();
+    screen = platform::openScreen();
+    if (TTF_Init() < 0) fail("SDL_ttf did not start");
+    if (!openFonts()) fail("data/1.ttf is missing (build the quopz_data target)");
+    mapPalette();
+    settings.quopSet = 1;
+    settings.quopSpeed = 4;
+    if (!loadPictureSet() || !loadExplosionFrames()) fail("a picture in data/ is missing");
+    platform::initFrameClock();
+}
+
+void closeMachine() {
+    clearTextCache();
+    TTF_Quit();
+    screen = nullptr;
+    SDL_Quit();
+}
+
+// A relative-timer game on the standard layout, the shooter home at Top 1, 400 stars.
+void setUpGame() {
+    std::srand(1);
+    playState.mode = RelativeTimer;
+    newGameReset();
+    playState.currentPlayer = 1;
+    playState.currentQuop.kind = 2;
+    playState.nextQuop.kind = 5;
+    playState.shotReady = true;
+    playState.endFlag = 0;
+    // The second ticker is not started, so the panel shows the same figures every frame.
+    playState.timeLeft = 60;
+    // A shot that beat the record would replace the save file in data/.
+    records.relTimerHighScore = 1 << 30;
+    starfield.count = 0;
+    addStars(StarCount);
+}
+
+void playFrame() {
+    drawPlayFrame();
+    finishFrame();
+}
+
+// Each returns how many units it counted.
+int playScene(const int& presented) {
+    setUpGame();
+    for (int i = 0; i < WarmUpFrames; ++i) playFrame();
+    const int before = presented;
+    startCounting();
+    for (int i = 0; i < MeasuredFrames; ++i) playFrame();
+    stopCounting();
+    return presented - before;
+}
+
+int shotScene(const int& presented) {
+    setUpGame();
+    for (int i = 0; i < WarmUpFrames; ++i) playFrame();
+    const int before = presented;
+    startCounting();
+    fireShot();
+    stopCounting();
+    return presented - before;
+}
+
+int blendScene(const int&) {
+    setUpGame();
+    for (int i = 0; i < WarmUpFrames; ++i) playFrame();
+    const Uint32 colour = palette[0].dark;
+    startCounting();
+    for (int i = 0; i < MeasuredBlends; ++i) blendRect(screen, 0, 0, 320, 240, colour, 150);
+    stopCounting();
+    return MeasuredBlends;
+}
+
+int scaleScene(const int&) {
+    setUpGame();
+    for (int i = 0; i < WarmUpFrames; ++i) playFrame();
+    SDL_Surface* window =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 960, 720, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    if (!window) fail("no memory for the 960 x 720 window surface");
+    platform::scaleInto(screen, window, 3, 0, 0);  // builds the colour table
+    startCounting();
+    for (int i = 0; i < MeasuredScales; ++i) platform::scaleInto(screen, window, 3, 0, 0);
+    stopCounting();
+    SDL_FreeSurface(window);
+    return MeasuredScales;
+}
+
+struct Scene {
+    const char* name;
+    int (*run)(const int& presented);
+    const char* unit;
+};
+
+const Scene scenes[] = {
+    {"play", playScene, "frames"},
+    {"shot", shotScene, "frames"},
+    {"blend", blendScene, "calls"},
+    {"scale", scaleScene, "calls"},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: quopz_bench BUILD_FOLDER play|shot|blend|scale\n");
+        return 2;
+    }
+    if (chdir(argv[1]) != 0) fail("cannot enter the build folder");
+    const Scene* scene = nullptr;
+    for (const Scene& s : scenes)
+        if (std::strcmp(s.name, argv[2]) == 0) scene = &s;
+    if (!scene) fail("unknown scene");
+
+    int presented = 0;
+    int counted = -1;
+    headless::Script script;
+    script.stopAfter(1 << 30);
+    script.onFrame = [&](int) { ++presented; };
+    const headless::Result result = headless::run(script, [&] {
+        openMachine();
+        counted = scene->run(presented);
+        closeMachine();
+    });
+    if (result.ending != headless::Ending::Returned || counted < 0) fail("the scene did not finish");
+    std::printf("%s %d %s\n", scene->name, counted, scene->unit);
+    return 0;
+}
