@@ -53,8 +53,8 @@ def logo():
     w, h, s = 114, 68, 4
     W, H = w * s, h * s
     a = blank(W, H)
-    letters = text_mask(W, H, (W / 2, 6 * s), "QUOPZ", FONT, 35 * s,
-                        anchor="mt", stretch_x=0.78)
+    letters = text_mask(W, H, (W / 2, 3 * s), "QUOPZ", FONT, 41 * s,
+                        anchor="mt", stretch_x=0.70)
     rim = np.clip(blur(letters, 1.2 * s) * 3.0, 0, 1)
     paint(a, rim, P.BRASS_DARK)
     face = _brass(letters, 2.5 * s)
@@ -62,6 +62,11 @@ def logo():
     yy = np.linspace(1.25, 0.85, H)[:, None, None]
     face = np.clip(face * yy, 0, 255)
     a = a * (1 - letters[:, :, None]) + face * letters[:, :, None]
+    # a brass rule with pointed ends between the word and the gems
+    rule = mask_from_draw(W, H, lambda d: d.polygon(
+        [(4 * s, 48 * s), (14 * s, 46.5 * s), (100 * s, 46.5 * s),
+         (110 * s, 48 * s), (100 * s, 49.5 * s), (14 * s, 49.5 * s)], fill=255))
+    a = a * (1 - rule[:, :, None]) + _brass(rule, 0.8 * s) * rule[:, :, None]
     # six gems under the word, spaced evenly
     gem = 12
     for k in range(6):
