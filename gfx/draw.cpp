@@ -5,6 +5,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -74,6 +75,48 @@ struct ChannelTable {
         }
     }
     Uint32 operator()(Uint32 pixel) const { return mask ? result[(pixel & mask) >> shift] : 0; }
+};
+
+// A 16-bit pixel cut at a bit no channel straddles: the blended low part depends only on
+// the low bits, the high part only on the high bits, so two small tables give the whole
+// result with two lookups per pixel instead of one per channel.
+constexpr int MaxHalfEntries = 4096;
+
+// Where to cut the pixels of a 16-bit format, or 0 when no cut leaves both tables small.
+int splitPoint(const SDL_PixelFormat* f) {
+    const Uint32 masks[4] = {f->Rmask, f->Gmask, f->Bmask, f->Amask};
+    int best = 0;
+    for (int k = 1; k < 16; ++k) {
+        if ((1 << k) > MaxHalfEntries || (1 << (16 - k)) > MaxHalfEntries) continue;
+        const Uint32 low = (1u << k) - 1;
+        bool straddled = false;
+        for (Uint32 m : masks) straddled = straddled || ((m & low) && (m & ~low));
+        if (straddled) continue;
+        // The smallest pair of tables is the cheapest to build.
+        if (!best || (1 << k) + (1 << (16 - k)) < (1 << best) + (1 << (16 - best))) best = k;
+    }
+    return best;
+}
+
+struct PixelHalves {
+    Uint16 low[MaxHalfEntries];
+    Uint16 high[MaxHalfEntries];
+    void build(int split, const ChannelTable* const (&channels)[4]) {
+        const Uint32 lowEntries = 1u << split, highEntries = 1u << (16 - split);
+        const Uint32 lowBits = lowEntries - 1;
+        std::fill(low, low + lowEntries, Uint16(0));
+        std::fill(high, high + highEntries, Uint16(0));
+        // A channel's table also answers for the pixels of the other half (as a channel
+        // value of 0), so each half takes only its own channels.
+        for (const ChannelTable* c : channels) {
+            if (!c->mask) continue;
+            if (c->mask & lowBits) {
+                for (Uint32 i = 0; i < lowEntries; ++i) low[i] = Uint16(low[i] | (*c)(i));
+            } else {
+                for (Uint32 i = 0; i < highEntries; ++i) high[i] = Uint16(high[i] | (*c)(i << split));
+            }
+        }
+    }
 };
 
 void blendGeneric(SDL_Surface* dest, int x1, int y1, int x2, int y2, Uint32 colour, int strength) {
@@ -184,14 +227,26 @@ void blendRect(SDL_Surface* dest, int x1, int y1, int x2, int y2, Uint32 colour,
         green.build(f->Gmask, f->Gshift, colour, strength);
         blue.build(f->Bmask, f->Bshift, colour, strength);
         alpha.build(f->Amask, f->Ashift, colour, strength);
-        const bool hasAlpha = f->Amask != 0;
-        for (int y = y1; y <= y2; ++y) {
-            Uint16* p = static_cast<Uint16*>(dest->pixels) + y * (dest->pitch >> 1) + x1;
-            Uint16* end = p + (x2 - x1 + 1);
-            if (hasAlpha) {
+        const ChannelTable* channels[4] = {&red, &green, &blue, &alpha};
+        const int split = splitPoint(f);
+        if (split > 0) {
+            PixelHalves halves;
+            halves.build(split, channels);
+            const Uint32 lowMask = (1u << split) - 1;
+            for (int y = y1; y <= y2; ++y) {
+                Uint16* p = static_cast<Uint16*>(dest->pixels) + y * (dest->pitch >> 1) + x1;
+                Uint16* end = p + (x2 - x1 + 1);
+#pragma GCC unroll 4
+                for (; p != end; ++p) {
+                    const Uint32 pixel = *p;
+                    *p = Uint16(halves.low[pixel & lowMask] | halves.high[pixel >> split]);
+                }
+            }
+        } else {
+            for (int y = y1; y <= y2; ++y) {
+                Uint16* p = static_cast<Uint16*>(dest->pixels) + y * (dest->pitch >> 1) + x1;
+                Uint16* end = p + (x2 - x1 + 1);
                 for (; p != end; ++p) *p = Uint16(red(*p) | green(*p) | blue(*p) | alpha(*p));
-            } else {
-                for (; p != end; ++p) *p = Uint16(red(*p) | green(*p) | blue(*p));
             }
         }
     }

@@ -34,6 +34,9 @@ const Uint32* colourTableFor(const SDL_PixelFormat* f) {
 
 template <int S>
 void widenRow(const Uint16* src, Uint32* dst, int width, const Uint32* lut) {
+    // The loop's own counting costs as much as a pixel's stores; unrolled, it is shared
+    // by four pixels.
+#pragma GCC unroll 4
     for (int x = 0; x < width; ++x) {
         Uint32 v = lut[src[x]];
         for (int k = 0; k < S; ++k) dst[k] = v;
