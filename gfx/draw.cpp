@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -26,15 +27,20 @@ struct TextKeyHash {
         return std::hash<std::string>()(k.text) ^ (std::hash<const void*>()(k.font) * 31) ^ k.rgb;
     }
 };
+// The cache owns its renderings, so they go with it even when the process ends without
+// clearing it.
+struct SurfaceRelease {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
 constexpr size_t TextCacheLimit = 512;
-std::unordered_map<TextKey, SDL_Surface*, TextKeyHash> textCache;
+std::unordered_map<TextKey, std::unique_ptr<SDL_Surface, SurfaceRelease>, TextKeyHash> textCache;
 
 // The rendering of a text; owned by the cache. nullptr for a text that renders to nothing.
 SDL_Surface* cachedText(TTF_Font* font, const char* text, int r, int g, int b) {
     if (!font || !text || !*text) return nullptr;
     TextKey key{font, Uint32(r << 16 | g << 8 | b), text};
     auto found = textCache.find(key);
-    if (found != textCache.end()) return found->second;
+    if (found != textCache.end()) return found->second.get();
     if (textCache.size() >= TextCacheLimit) clearTextCache();
     SDL_Color colour{Uint8(r), Uint8(g), Uint8(b), 0};
     SDL_Surface* rendering = TTF_RenderText_Blended(font, text, colour);
@@ -143,7 +149,6 @@ void blendGeneric(SDL_Surface* dest, int x1, int y1, int x2, int y2, Uint32 colo
 }  // namespace
 
 void clearTextCache() {
-    for (auto& entry : textCache) SDL_FreeSurface(entry.second);
     textCache.clear();
 }
 

@@ -1,4 +1,5 @@
 #include "app/assets.h"
+#include "gfx/draw.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,9 @@ namespace {
 
 using headless::Ending;
 
-// Each run should start as a fresh process would: no picture left from an earlier run (a
-// failure screen draws whatever Logo it has).
-void forgetPictures() {
+// Each run starts as a fresh process would and leaves nothing loaded for the next test: a
+// failure screen draws whatever Logo it finds, and text draws whenever a font is open.
+void forgetAssets() {
     auto drop = [](SDL_Surface*& s) {
         if (s) SDL_FreeSurface(s);
         s = nullptr;
@@ -28,12 +29,23 @@ void forgetPictures() {
         for (SDL_Surface*& s : *group) drop(s);
     for (SDL_Surface*& s : pictures.quops) drop(s);
     for (SDL_Surface*& s : pictures.explosionFrames) drop(s);
+    clearTextCache();
+    for (TTF_Font** face : {&fontSet.small, &fontSet.title, &fontSet.large, &fontSet.body}) {
+        if (*face) TTF_CloseFont(*face);
+        *face = nullptr;
+    }
 }
 
+// Runs the program; what it loaded stays until the next forgetAssets, for the test to read.
 headless::Result start(headless::Script& script) {
-    forgetPictures();
+    forgetAssets();
     return runGame(script);
 }
+
+class StartUp : public ::testing::Test {
+protected:
+    void TearDown() override { forgetAssets(); }
+};
 
 // A save file with everything at its usual start except the picture set.
 std::string saveFileWithSet(int quopSet) {
@@ -51,7 +63,7 @@ int litPixels(SDL_Surface* frame, int x1, int y1, int x2, int y2) {
     return n;
 }
 
-TEST(StartUp, ShowsTheSplashThenPlays) {
+TEST_F(StartUp, ShowsTheSplashThenPlays) {
     GameFolder folder;
     folder.writeSaveFile(saveFileWithSet(1));
     headless::Script script;
@@ -92,7 +104,7 @@ TEST(StartUp, ShowsTheSplashThenPlays) {
     EXPECT_GT(litPixels(splash, 0, lh + 2, 319, lh + 18), 0) << "no notice under the Logo";
 }
 
-TEST(StartUp, MissingFileShowsTheFailureScreenUntilAButton) {
+TEST_F(StartUp, MissingFileShowsTheFailureScreenUntilAButton) {
     struct Case {
         const char* missing;
         int quopSet;
@@ -135,7 +147,7 @@ TEST(StartUp, MissingFileShowsTheFailureScreenUntilAButton) {
     }
 }
 
-TEST(StartUp, PlaysWithoutSoundFilesAndDropsTheStaleMusicFile) {
+TEST_F(StartUp, PlaysWithoutSoundFilesAndDropsTheStaleMusicFile) {
     for (const char* missing : {"", "1.ogg", "1.wav"}) {
         SCOPED_TRACE(missing);
         GameFolder folder({missing});
