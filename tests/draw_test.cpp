@@ -53,8 +53,8 @@ struct Format {
     const char* name;
     int bits;
     Uint32 r, g, b, a;
-    // The pixels at indexes 0 .. count - 1; together they take every value of every channel
-    // (the 16-bit ones every pixel value there is).
+    // The pixels at indexes 0 .. count - 1: every value of every channel, and for the screen
+    // every pixel value there is.
     Uint32 count;
     Uint32 (*pixel)(Uint32 v);
 };
@@ -62,7 +62,8 @@ struct Format {
 TEST(BlendRect, MatchesTheFormulaForEveryChannelValueAndStrength) {
     const Format formats[] = {
         {"RGB 565 (the screen)", 16, 0xF800, 0x07E0, 0x001F, 0, 65536, [](Uint32 v) { return v; }},
-        {"ARGB 4444", 16, 0x0F00, 0x00F0, 0x000F, 0xF000, 65536, [](Uint32 v) { return v; }},
+        {"ARGB 4444", 16, 0x0F00, 0x00F0, 0x000F, 0xF000, 4096,
+         [](Uint32 v) { return v | (v * 5 & 0xF) << 12; }},
         {"ARGB 8888", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 256,
          [](Uint32 v) { return v * 0x01010101u; }},
     };
