@@ -26,11 +26,11 @@ namespace {
 
 // Shown under the Logo on the splash (and by the intro's first fade).
 constexpr const char* NoticeLines[6] = {
-    "Quopz: fire quops, explode sets of three!",
-    "Free software, built with SDL 1.2,",
-    "SDL_image, SDL_ttf, SDL_mixer and SDL_gfx.",
-    "Its font is made from DejaVu Sans Bold.",
-    "Controls and licences: see the README.",
+    "Line them up, blow them up!",
+    "Free software built with SDL 1.2,",
+    "SDL_image, SDL_ttf, SDL_mixer, SDL_gfx",
+    "and the DejaVu Sans Condensed font.",
+    "Controls and licences are in the README.",
     "Have fun!",
 };
 
@@ -43,7 +43,7 @@ void drawSplash() {
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
     drawPicture(pictures.logo, 103, 0);
     const int h = logoHeight();
-    for (int i = 0; i < 6; ++i) drawBodyText(screen, NoticeLines[i], 0, h + 20 * i, 255, 255, 255);
+    for (int i = 0; i < 6; ++i) drawBodyTextCentred(screen, NoticeLines[i], h + 20 * i, 255, 255, 255);
     drawBodyText(screen, "Loading...", 130, h + 140, 255, 255, 255);
 }
 

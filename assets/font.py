@@ -1,4 +1,4 @@
-"""The game font, 1.ttf: DejaVu Sans Bold cut down to Latin-1, renamed,
+"""The game font, 1.ttf: DejaVu Sans Condensed Bold cut down to Latin-1, renamed,
 with eight extra glyphs for the console controls.
 
 The game writes its help texts with plain Latin-1 strings, so the controls
@@ -17,7 +17,7 @@ from fontTools.pens.transformPen import TransformPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
 
-SOURCE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+SOURCE = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"
 
 FAMILY = "Quopz Sans"
 STYLE = "Bold"
@@ -155,10 +155,26 @@ def _rename(font):
     for rec in table.names:
         if rec.nameID in names:
             rec.string = names[rec.nameID]
-    desc = ("Derived from DejaVu Sans Bold: Latin-1 subset with added "
+    desc = ("Derived from DejaVu Sans Condensed Bold: Latin-1 subset with added "
             "console control symbols, renamed as its licence requires.")
     table.setName(desc, 10, 3, 1, 0x409)
     table.setName(desc, 10, 1, 0, 0)
+
+
+# The game draws text at fixed places inside boxes sized for a font whose line starts close
+# to the tops of its capitals; DejaVu's ascender leaves room for accented capitals above
+# them, which pushes every digit against the bottom of its box. The game has no accented
+# capitals, so the line starts just above the tallest glyph it does use.
+ASCENT_EM = 0.785  # the button symbols are the tallest glyphs the texts use
+
+
+def _tighten_ascent(font):
+    upm = font["head"].unitsPerEm
+    ascent = round(ASCENT_EM * upm)
+    font["hhea"].ascent = ascent
+    os2 = font["OS/2"]
+    os2.sTypoAscender = ascent
+    os2.usWinAscent = ascent
 
 
 def build(out_path, source=SOURCE):
@@ -179,6 +195,7 @@ def build(out_path, source=SOURCE):
         if table.isUnicode():
             for ch, name in SYMBOLS.items():
                 table.cmap[ord(ch)] = name
+    _tighten_ascent(font)
     _rename(font)
     font.recalcTimestamp = False
     font["head"].created = FIXED_TIME
