@@ -16,26 +16,6 @@ namespace {
 
 using headless::Ending;
 
-// Each run starts as a fresh process would and leaves nothing loaded for the next test: a
-// failure screen draws whatever Logo it finds, and text draws whenever a font is open.
-void forgetAssets() {
-    auto drop = [](SDL_Surface*& s) {
-        if (s) SDL_FreeSurface(s);
-        s = nullptr;
-    };
-    drop(pictures.logo);
-    drop(pictures.panel);
-    for (auto* group : {&pictures.menuMarkers, &pictures.curtainHalves, &pictures.titleHalves})
-        for (SDL_Surface*& s : *group) drop(s);
-    for (SDL_Surface*& s : pictures.quops) drop(s);
-    for (SDL_Surface*& s : pictures.explosionFrames) drop(s);
-    clearTextCache();
-    for (TTF_Font** face : {&fontSet.small, &fontSet.title, &fontSet.large, &fontSet.body}) {
-        if (*face) TTF_CloseFont(*face);
-        *face = nullptr;
-    }
-}
-
 // Runs the program; what it loaded stays until the next forgetAssets, for the test to read.
 headless::Result start(headless::Script& script) {
     forgetAssets();

@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include "app/assets.h"
 #include "app/startup.h"
+#include "gfx/draw.h"
 
 #include <gtest/gtest.h>
 
@@ -70,3 +72,24 @@ headless::Result runGame(headless::Script& script) { return headless::run(script
 
 // The splash is one step; the curtain opens on the board in eleven more.
 int firstPlayStep() { return 12; }
+
+// Each run starts as a fresh process would and leaves nothing loaded for the next test: a
+// failure screen draws whatever Logo it finds, and text draws whenever a font is open.
+void forgetAssets() {
+    auto drop = [](SDL_Surface*& s) {
+        if (s) SDL_FreeSurface(s);
+        s = nullptr;
+    };
+    drop(pictures.logo);
+    drop(pictures.panel);
+    for (auto* group : {&pictures.menuMarkers, &pictures.curtainHalves, &pictures.titleHalves})
+        for (SDL_Surface*& s : *group) drop(s);
+    for (SDL_Surface*& s : pictures.quops) drop(s);
+    for (SDL_Surface*& s : pictures.explosionFrames) drop(s);
+    clearTextCache();
+    for (TTF_Font** face : {&fontSet.small, &fontSet.title, &fontSet.large, &fontSet.body}) {
+        if (*face) TTF_CloseFont(*face);
+        *face = nullptr;
+    }
+}
+

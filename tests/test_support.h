@@ -26,6 +26,10 @@ private:
     std::string previous;
 };
 
+// Frees every picture and font the program loaded, as a fresh process would start: a
+// failure screen draws whatever Logo it finds, and text draws whenever a font is open.
+void forgetAssets();
+
 // The program as the executable runs it.
 headless::Result runGame(headless::Script& script);
 
