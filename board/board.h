@@ -29,7 +29,7 @@ using Board = std::array<std::array<Cell, 12>, 12>;
 enum ShooterSide { Top = 0, Right = 1, Bottom = 2, Left = 3 };
 
 enum GameMode { FreePlay = 0, Challenge = 1, MultiPlayer = 2, RelativeTimer = 3, FixedTimer = 4, NoMiss = 5 };
-constexpr int GameModeCount = 6;
+constexpr int GameModeCount = NoMiss + 1;  // the per-mode tables have one row each
 
 struct ShotSummary {
     int groupCount = 0;

@@ -114,8 +114,6 @@ Result run(const Script& script, const std::function<void()>& program) {
     }
     if (result.ending == Ending::ScriptEnded && inputState.leave) {
         // Shut the program down as leaving would, so the next run starts clean.
-        headlessState.step = 0;
-        headlessState.script = nullptr;
         static const Script none;
         headlessState.script = &none;
         try {

@@ -2,7 +2,6 @@
 
 #include "menus/menu_model.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +38,6 @@ std::array<int*, FieldCount> fieldsInFileOrder() {
 // overflowing. Returns false at text that is not a number.
 bool readInteger(const char*& text, int& value) {
     char* end = nullptr;
-    errno = 0;
     long v = std::strtol(text, &end, 0);
     if (end == text) return false;
     if (v > INT_MAX) v = INT_MAX;
