@@ -19,6 +19,8 @@ from dataclasses import dataclass, field
 
 import numpy as np
 
+from noise import band_noise
+
 SR = 22050
 TABLE = 2048
 QUALITY = "3"            # oggenc -q: small files, clean enough for a handheld
@@ -176,28 +178,18 @@ def voice(kind, midi, dur):
 
 # ---------------------------------------------------------------- drums
 
-def _shaped_noise(rng, n, lo, hi):
-    """White noise band-passed in the frequency domain."""
-    x = rng.standard_normal(n)
-    spec = np.fft.rfft(x)
-    f = np.fft.rfftfreq(n, 1.0 / SR)
-    spec *= (f >= lo) & (f <= hi)
-    y = np.fft.irfft(spec, n)
-    return y / (np.max(np.abs(y)) + 1e-9)
-
-
 def drum_kit(rng):
     t = np.arange(int(0.35 * SR)) / SR
     kick_f = 45 + 110 * np.exp(-t * 30)
     kick = np.sin(2 * math.pi * np.cumsum(kick_f) / SR) * np.exp(-t * 9)
     kick[:60] += np.sin(np.linspace(0, math.pi, 60)) * 0.5   # the beater's knock
     t = np.arange(int(0.25 * SR)) / SR
-    snare = (_shaped_noise(rng, len(t), 900, 8000) * 0.8 * np.exp(-t * 18)
+    snare = (band_noise(rng, len(t), 900, 8000, SR) * 0.8 * np.exp(-t * 18)
              + np.sin(2 * math.pi * 190 * t) * 0.6 * np.exp(-t * 25))
     t = np.arange(int(0.06 * SR)) / SR
-    hat = _shaped_noise(rng, len(t), 6000, 10500) * np.exp(-t * 70)
+    hat = band_noise(rng, len(t), 6000, 10500, SR) * np.exp(-t * 70)
     t = np.arange(int(0.3 * SR)) / SR
-    open_hat = _shaped_noise(rng, len(t), 5000, 10500) * np.exp(-t * 12)
+    open_hat = band_noise(rng, len(t), 5000, 10500, SR) * np.exp(-t * 12)
     t = np.arange(int(0.12 * SR)) / SR
     blip = np.sign(np.sin(2 * math.pi * 880 * t)) * np.exp(-t * 40)
     blip = np.fft.irfft(np.fft.rfft(blip) * (np.fft.rfftfreq(len(t), 1 / SR) < 5000), len(t))

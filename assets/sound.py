@@ -10,18 +10,11 @@ import wave
 
 import numpy as np
 
+from noise import band_noise
+
 SR = 22050
 LENGTH = 0.45
 PEAK = 10 ** (-1.0 / 20)
-
-
-def _band_noise(rng, n, lo, hi):
-    x = rng.standard_normal(n)
-    spec = np.fft.rfft(x)
-    f = np.fft.rfftfreq(n, 1.0 / SR)
-    spec *= (f >= lo) & (f <= hi)
-    y = np.fft.irfft(spec, n)
-    return y / np.max(np.abs(y))
 
 
 def render(seed=1):
@@ -32,14 +25,14 @@ def render(seed=1):
     f = 60 + 260 * np.exp(-t * 22)
     thump = np.sin(2 * math.pi * np.cumsum(f) / SR) * np.exp(-t * 11)
     # crack: broadband noise, bright at first then dull
-    bright = _band_noise(rng, n, 1500, 9000) * np.exp(-t * 45)
-    dull = _band_noise(rng, n, 150, 2500) * np.exp(-t * 9)
+    bright = band_noise(rng, n, 1500, 9000, SR) * np.exp(-t * 45)
+    dull = band_noise(rng, n, 150, 2500, SR) * np.exp(-t * 9)
     # crackles: a few short clicks scattered through the tail
     crackle = np.zeros(n)
     for _ in range(14):
         at = int(rng.uniform(0.03, 0.32) * SR)
         k = int(0.004 * SR)
-        burst = _band_noise(rng, k, 2000, 8000) * np.hanning(k)
+        burst = band_noise(rng, k, 2000, 8000, SR) * np.hanning(k)
         crackle[at:at + k] += burst * rng.uniform(0.2, 0.5) * math.exp(-at / SR * 6)
     x = thump * 0.9 + bright * 0.55 + dull * 0.45 + crackle * 0.5
     # a 1 ms fade-in and a fade-out so neither end clicks
