@@ -53,14 +53,14 @@ def cut_gem(mask, colour, top=None, bevel=None):
         top = erode(mask, n * 0.16)
     height = (blur(mask, bevel) * bevel * 1.4
               + blur(top, bevel * 0.5) * bevel * 0.5)
-    diffuse, spec = shade(height)
+    diffuse, specular = shade(height)
     base = np.asarray(colour, dtype=np.float64)
     # vertical gradient: gems look lit from above
     yy = np.linspace(1.15, 0.75, n)[:, None, None]
     body = base[None, None, :] * (0.22 + 1.05 * diffuse[:, :, None]) * yy
     # the table facet reflects a bit of sky
     body += top[:, :, None] * 25.0
-    body += spec[:, :, None] * 255.0 * 0.9
+    body += specular[:, :, None] * 255.0 * 0.9
     # a soft glint on the upper left of the table
     yg, xg = np.mgrid[0:n, 0:n] / float(n)
     glint = np.clip(1.0 - np.hypot((xg - 0.36) / 0.16, (yg - 0.30) / 0.10),

@@ -97,8 +97,8 @@ def shade(height, light=(-0.55, -0.75, 0.9), shininess=40):
     diffuse = np.clip((n * l).sum(-1), 0.0, 1.0)
     half = l + np.array([0.0, 0.0, 1.0])
     half /= np.linalg.norm(half)
-    spec = np.clip((n * half).sum(-1), 0.0, 1.0) ** shininess
-    return diffuse, spec
+    specular = np.clip((n * half).sum(-1), 0.0, 1.0) ** shininess
+    return diffuse, specular
 
 
 def radial(w, h, cx, cy, r):

@@ -25,10 +25,10 @@ def quop(kind):
 
 def _brass(mask, bevel):
     """A bevelled brass surface over a mask (hi-res)."""
-    diffuse, spec = shade(blur(mask, bevel) * bevel * 1.5, shininess=20)
+    diffuse, specular = shade(blur(mask, bevel) * bevel * 1.5, shininess=20)
     base = np.asarray(P.BRASS, dtype=np.float64)
     col = base[None, None, :] * (0.25 + 0.95 * diffuse[:, :, None])
-    col += spec[:, :, None] * np.asarray(P.BRASS_LIGHT) * 0.8
+    col += specular[:, :, None] * np.asarray(P.BRASS_LIGHT) * 0.8
     return np.clip(col, 0, 255)
 
 
@@ -239,8 +239,8 @@ def title_o():
     colour = np.asarray(P.QUOP, dtype=np.float64)[seg]
     # facet lines between the six stones
     seam = np.abs(((ang + 30) % 60) - 30) < 4.0
-    diffuse, spec = shade(blur(ring, 3 * s) * 9 * s)
-    body = colour * (0.25 + 1.0 * diffuse[:, :, None]) + spec[:, :, None] * 230
+    diffuse, specular = shade(blur(ring, 3 * s) * 9 * s)
+    body = colour * (0.25 + 1.0 * diffuse[:, :, None]) + specular[:, :, None] * 230
     body[seam] *= 0.35
     a = a * (1 - ring[:, :, None]) + np.clip(body, 0, 255) * ring[:, :, None]
     # glints catching the light around the stone
