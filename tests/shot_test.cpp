@@ -106,13 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
 
 TEST(Shot, ColumnFromTheBottomPushesUpwards) {
+    // Column 7 holds 1245261 in rows 3..9. Fired from below, the quops move up one row and
+    // the top one (kind 1) leaves upwards; rows 0..2 beyond it are no gap.
     Rows before = emptyRows, after = emptyRows;
     for (int y = 3; y < 10; ++y) before[y][7] = "1245261"[y - 3];
-    // Rows 3..9 hold 1245261; the top quop (1) leaves upwards, the rest move up one row.
-    for (int y = 2; y < 9; ++y) after[y][7] = "1245261"[y - 2];
-    after[2][7] = '.';
-    after[9][7] = '3';
     for (int y = 3; y < 9; ++y) after[y][7] = "245261"[y - 3];
+    after[9][7] = '3';
     layBoard(before);
     const FlightLog log = fire(Bottom, 8, 3);
     EXPECT_EQ(boardRows(), after);
