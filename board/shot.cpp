@@ -18,7 +18,6 @@ namespace {
 
 // One column or row seen from the shooter.
 struct Line {
-    ShooterSide side;
     LineKind kind;
     int index;    // the column (Top, Bottom) or row (Left, Right)
     int away;     // +1 when positions grow away from the shooter, -1 otherwise
@@ -37,12 +36,12 @@ struct Line {
 Line lineFacing(ShooterSide side, int shooterIndex) {
     const int i = shooterIndex - 1;
     switch (side) {
-        case Top: return {side, LineKind::Column, i, +1, 240};
-        case Right: return {side, LineKind::Row, i, -1, 0};
-        case Bottom: return {side, LineKind::Column, i, -1, 0};
-        case Left: return {side, LineKind::Row, i, +1, 240};
+        case Top: return {LineKind::Column, i, +1, 240};
+        case Right: return {LineKind::Row, i, -1, 0};
+        case Bottom: return {LineKind::Column, i, -1, 0};
+        case Left: return {LineKind::Row, i, +1, 240};
     }
-    return {Top, LineKind::Column, i, +1, 240};
+    return {LineKind::Column, i, +1, 240};
 }
 
 void shotFrame() {

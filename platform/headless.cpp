@@ -3,7 +3,6 @@
 
 #include "platform/platform_state.h"
 
-#include <cstdio>
 
 namespace platform {
 
@@ -39,15 +38,8 @@ void headlessStep(bool framePresented) {
     const headless::Script& script = *headlessState.script;
     headless::Result& result = *headlessState.result;
     const int step = headlessState.step;
-    if (framePresented && script.captures.count(step)) {
-        result.frames[step].reset(copyOfScreen());
-        if (!script.screenshotDir.empty()) {
-            char path[512];
-            std::snprintf(path, sizeof path, "%s/frame-%05d.bmp", script.screenshotDir.c_str(), step);
-            SDL_SaveBMP(windowState.screen, path);
-        }
-    }
     if (framePresented) {
+        if (script.captures.count(step)) result.frames[step].reset(copyOfScreen());
         result.framesPresented += 1;
         if (script.onFrame) script.onFrame(step);
     }
@@ -92,8 +84,6 @@ void Script::quit(int step) {
     events.emplace(step, e);
 }
 
-int currentStep() { return headlessState.step; }
-Uint32 virtualMilliseconds() { return Uint32(headlessState.now / 30); }
 
 Result run(const Script& script, const std::function<void()>& program) {
     Result result;

@@ -20,7 +20,7 @@
 //   s.capture(60);                    // keep a copy of frame 60
 //   s.stopAfter(200);
 //   headless::Result r = headless::run(s, runProgram);
-//   r.frames.at(60) ... r.ended ...
+//   r.frames.at(60) ... r.ending ...
 #include "platform/buttons.h"
 
 #include <SDL.h>
@@ -29,7 +29,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <string>
 #include <vector>
 
 namespace headless {
@@ -44,7 +43,6 @@ struct Script {
     std::set<int> captures;                // steps whose frame is kept
     int lastStep = 20000;                  // the run ends when this step is reached
     std::function<void(int step)> onFrame; // after each presented frame
-    std::string screenshotDir;             // if set, captures are also saved there as BMP
 
     void press(int step, int button);
     void release(int step, int button);
@@ -71,10 +69,6 @@ struct Result {
 
 // Runs `program` (normally app's runProgram) under the script; returns when it leaves.
 Result run(const Script& script, const std::function<void()>& program);
-
-// During a run: the step counter and the virtual milliseconds since the run began.
-int currentStep();
-Uint32 virtualMilliseconds();
 
 // Reads one pixel of a captured 16-bit frame as 8-bit RGB.
 struct Rgb {
