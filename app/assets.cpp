@@ -17,14 +17,14 @@ namespace {
 
 // Which data file plays which role, per picture set.
 struct PictureSetFiles {
-    int logo;  // 0: keep the Logo loaded at start-up
+    int logo;
     int markers[2];
     int panel;
     int firstQuop;  // kinds 1..6 are firstQuop .. firstQuop + 5
     int curtain[2];
     int title[2];
 };
-constexpr PictureSetFiles pictureSet1{0, {3, 4}, 5, 6, {12, 13}, {26, 27}};
+constexpr PictureSetFiles pictureSet1{1, {3, 4}, 5, 6, {12, 13}, {26, 27}};
 constexpr PictureSetFiles pictureSet2{36, {37, 38}, 43, 30, {39, 40}, {41, 42}};
 constexpr int FirstExplosionFile = 14;
 
@@ -90,7 +90,8 @@ bool loadLogo() { return loadInto(pictures.logo, 1); }
 bool loadPictureSet() {
     const PictureSetFiles& files = settings.quopSet == 1 ? pictureSet1 : pictureSet2;
     bool ok = true;
-    if (files.logo) ok = loadInto(pictures.logo, files.logo) && ok;
+    // Set 1's Logo is the splash's; loading it again brings it back after set 2's.
+    ok = loadInto(pictures.logo, files.logo) && ok;
     for (int i = 0; i < 2; ++i) ok = loadInto(pictures.menuMarkers[i], files.markers[i]) && ok;
     ok = loadInto(pictures.panel, files.panel) && ok;
     // The intro and every later curtain draw the title pictures, so they are required too.

@@ -8,9 +8,9 @@
 #include "gfx/draw.h"
 #include "gfx/prompts.h"
 #include "gfx/starfield.h"
+#include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/game_clock.h"
-#include "modes/play_loop.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
 
@@ -58,23 +58,6 @@ void failureLine(const char* text, int y) {
     }
 }
 
-// Until the menus arrive, the program goes from the splash straight into free play.
-void playFirstGame() {
-    playRandomTrack();
-    playState.mode = FreePlay;
-    newGameReset();
-    playState.currentQuop.kind = std::rand() % 6 + 1;
-    playState.nextQuop.kind = std::rand() % 6 + 1;
-    playState.currentPlayer = 1;
-    starfield.count = 0;
-    addStars(100);
-    playState.objectiveText = "Have Fun!";
-    playState.endFlag = 0;
-    drawPlayFrame();
-    openCurtain();
-    runGameLoop(nullptr);
-}
-
 void startUp() {
     platform::initSystem();
     platform::setLeaveHandler(leaveProgram);
@@ -117,7 +100,11 @@ void runProgram() {
     std::srand(unsigned(platform::wallClock()));
     try {
         startUp();
-        playFirstGame();
+        playRandomTrack();
+        currentMenu = MainMenu;
+        drawMenu();
+        openCurtain();
+        runMenuLoop();
     } catch (const std::exception& e) {
         std::printf("Standard exception: %s\n", e.what());
         std::fflush(stdout);

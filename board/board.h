@@ -3,6 +3,9 @@
 //
 // Owner: this module. One board and one game at a time, for the whole run: newGameReset
 // starts a fresh board, the shot (board/shot.cpp) changes it, the modes set their fields.
+#include "gfx/screen_input.h"
+#include "modes/game_modes.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -28,18 +31,11 @@ using Board = std::array<std::array<Cell, 12>, 12>;
 
 enum ShooterSide { Top = 0, Right = 1, Bottom = 2, Left = 3 };
 
-enum GameMode { FreePlay = 0, Challenge = 1, MultiPlayer = 2, RelativeTimer = 3, FixedTimer = 4, NoMiss = 5 };
-constexpr int GameModeCount = NoMiss + 1;  // the per-mode tables have one row each
-
 struct ShotSummary {
     int groupCount = 0;
     std::array<int, 11> groupSizes{};  // in the order found, terminated by 0
     int quops = 0;
     int score = 0;  // of the last shot that exploded something
-};
-
-struct HeldDirections {
-    bool up = false, down = false, left = false, right = false;
 };
 
 struct PlayState {
@@ -68,6 +64,9 @@ struct PlayState {
     int turnsLeft = 0;
     const char* objectiveText = "";
     int endFlag = 0;  // 0 running, 1 stopped (quit, failure), 2 the mode's end reached
+    // Set by the pause menu's "Quit to Menu": the game ends at once, without results, and
+    // every screen between it and the menus returns. Cleared when the menus take over.
+    bool leftToMenu = false;
     long startSeconds = 0, endSeconds = 0;
 };
 

@@ -97,12 +97,3 @@ void drawMultiPlayerHud() {
         rowBox(p - 1, playState.scores[p]);
     }
 }
-
-const std::array<HudPanel, GameModeCount> hudPanelTable = {
-    drawStandardHud,     // FreePlay
-    drawStandardHud,     // Challenge
-    drawMultiPlayerHud,  // MultiPlayer
-    drawTimerHud,        // RelativeTimer
-    drawTimerHud,        // FixedTimer
-    drawNoMissHud,       // NoMiss
-};

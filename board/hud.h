@@ -12,4 +12,5 @@ void drawNoMissHud();       // no-miss: the no-miss record as the high score
 void drawTimerHud();        // both timer modes
 void drawMultiPlayerHud();  // the player to shoot, turns left, every player's score
 
+// The panel of each mode, from the modes' rows (modes/game_modes.cpp).
 extern const std::array<HudPanel, GameModeCount> hudPanelTable;

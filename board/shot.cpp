@@ -3,16 +3,7 @@
 #include "audio/audio.h"
 #include "board/board_view.h"
 #include "gfx/draw.h"
-#include "modes/after_shot.h"
-
-std::array<AfterShotHook, GameModeCount> afterShotHookTable = {
-    nullptr,      // FreePlay
-    nullptr,      // Challenge: a level installs its own goal check
-    nextPlayer,   // MultiPlayer
-    grantTime,    // RelativeTimer
-    nullptr,      // FixedTimer
-    nullptr,      // NoMiss
-};
+#include "modes/records.h"
 
 namespace {
 
@@ -141,6 +132,8 @@ void resolveGroups(LineKind kind, int line) {
         countBoard();
         shotFrame();
     }
+    // Records first: the hook may pass the turn to the next player.
+    raiseRecords();
     if (AfterShotHook hook = afterShotHookTable[playState.mode]) hook();
 }
 

@@ -6,8 +6,8 @@
 
 #include <array>
 
-// What each mode does after every resolved shot (nullptr: nothing). A challenge level may
-// install its goal check in the Challenge row.
+// What each mode does after every resolved shot (nullptr: nothing), from the modes' rows
+// (modes/game_modes.cpp). A challenge level installs its goal check in the Challenge row.
 using AfterShotHook = void (*)();
 extern std::array<AfterShotHook, GameModeCount> afterShotHookTable;
 

@@ -1,8 +1,9 @@
 #include "gfx/prompts.h"
 
 #include "app/assets.h"
+#include "board/board.h"
 #include "gfx/draw.h"
-#include "modes/play_loop.h"
+#include "gfx/screen_input.h"
 #include "platform/buttons.h"
 #include "platform/platform.h"
 
@@ -34,49 +35,52 @@ void drawBox(const char* message, const char* keyLine) {
     platform::presentFrame();
 }
 
-bool isDirection(int button) { return button >= Buttons::Up && button <= Buttons::UpRight; }
+// What a wait has decided: a button number, or the answer of a question; -1 until then.
+int decided = -1;
+bool hasDecided() { return decided >= 0; }
+
+// Waiting for a button: any button but the volume keys (which move the volume 3 a frame)
+// ends it, a direction too; released directions clear the game's held flags.
+const ScreenKeys waitKeys = {
+    &playState.heldDirections, false, 3, {}, [](int button) { decided = button; }, nullptr, hasDecided,
+};
+
+void answerYes() { decided = 1; }
+void answerNo() { decided = 0; }
+const ScreenKeys questionKeys = {
+    &playState.heldDirections,
+    false,
+    0,
+    buttonTable({
+        {Buttons::A, answerYes},
+        {Buttons::B, answerYes},
+        {Buttons::Click, answerYes},
+        {Buttons::Start, answerNo},
+        {Buttons::X, answerNo},
+        {Buttons::Y, answerNo},
+    }),
+    nullptr,
+    answerNo,
+    hasDecided,
+};
+
+// Polls without drawing until the keys decide.
+int waitFor(const ScreenKeys& keys) {
+    decided = -1;
+    while (!drainScreenEvents(keys)) {
+        if (keys.volumeStep) stepVolume(200);
+        platform::idleWait();
+    }
+    return decided;
+}
 
 }  // namespace
 
-int waitButton() {
-    for (;;) {
-        SDL_Event e;
-        while (platform::pollEvent(&e)) {
-            if (e.type == SDL_JOYBUTTONDOWN) {
-                const int b = e.jbutton.button;
-                if (b == Buttons::VolUp) volumeDelta = 3;
-                else if (b == Buttons::VolDown) volumeDelta = -3;
-                else return b;
-            } else if (e.type == SDL_JOYBUTTONUP) {
-                const int b = e.jbutton.button;
-                if (b == Buttons::VolUp || b == Buttons::VolDown) volumeDelta = 0;
-                else if (isDirection(b)) releaseDirection(b);
-            }
-        }
-        if (volumeDelta != 0) stepVolume(200);
-        platform::idleWait();
-    }
-}
+int waitButton() { return waitFor(waitKeys); }
 
 int askYesNo(const char* message) {
     drawBox(message, "; < :Yes   > * :No");
-    for (;;) {
-        SDL_Event e;
-        while (platform::pollEvent(&e)) {
-            if (e.type == SDL_JOYBUTTONDOWN) {
-                switch (e.jbutton.button) {
-                    case Buttons::A: case Buttons::B: case Buttons::Click: return 1;
-                    case Buttons::Start: case Buttons::X: case Buttons::Y: return 0;
-                    default: break;
-                }
-            } else if (e.type == SDL_JOYBUTTONUP && isDirection(e.jbutton.button)) {
-                releaseDirection(e.jbutton.button);
-            } else if (e.type == SDL_QUIT) {
-                return 0;
-            }
-        }
-        platform::idleWait();
-    }
+    return waitFor(questionKeys);
 }
 
 int showOkBox(const char* message) {

@@ -2,6 +2,12 @@
 
 #include "app/startup.h"
 #include "gfx/draw.h"
+#include "menus/high_scores.h"
+#include "menus/menu_actions.h"
+#include "modes/challenge.h"
+#include "modes/game_modes.h"
+#include "modes/play_loop.h"
+#include "modes/tutorial.h"
 #include "platform/platform.h"
 
 std::array<Menu, MenuCount> menus;
@@ -41,24 +47,24 @@ void makeOption(MenuItem& item, int min, int max, int value) {
 void buildMenus() {
     menus = {};
     Menu& main = menus[MainMenu];
-    place(main, 0, "Single Player", 100, 120);
-    place(main, 1, "Multi-Player", 105, 110);
-    place(main, 2, "High Scores", 111, 101);
-    place(main, 3, "Options", 127, 65);
+    place(main, 0, "Single Player", 100, 120, goToSinglePlayerMenu);
+    place(main, 1, "Multi-Player", 105, 110, goToMultiPlayerMenu);
+    place(main, 2, "High Scores", 111, 101, showHighScores);
+    place(main, 3, "Options", 127, 65, openOptions);
     place(main, 4, "Quit", 141, 38, leaveProgram);
     lastIndex[MainMenu] = 4;
 
     Menu& single = menus[SinglePlayerMenu];
-    placeCentred(single, 0, "Challenge Mode", "Challenge Mode");
-    place(single, 1, "Timer Mode", 112, 95);
-    placeCentred(single, 2, "No-Miss Mode", "No-Miss Mode");
-    place(single, 3, "FreePlay", 122, 75);
-    placeCentred(single, 4, "Tutorial", "Tutorial");
+    placeCentred(single, 0, "Challenge Mode", "Challenge Mode", showLevelGrid);
+    place(single, 1, "Timer Mode", 112, 95, goToTimerMenu);
+    placeCentred(single, 2, "No-Miss Mode", "No-Miss Mode", startNoMiss);
+    place(single, 3, "FreePlay", 122, 75, startFreePlay);
+    placeCentred(single, 4, "Tutorial", "Tutorial", runTutorial);
     lastIndex[SinglePlayerMenu] = 4;
 
     Menu& timer = menus[TimerMenu];
-    place(timer, 0, "Fixed Timer", 108, 103);
-    place(timer, 1, "Relative Timer", 96, 128);
+    place(timer, 0, "Fixed Timer", 108, 103, startFixedTimer);
+    place(timer, 1, "Relative Timer", 96, 128, startRelativeTimer);
     lastIndex[TimerMenu] = 1;
 
     Menu& multi = menus[MultiPlayerMenu];
@@ -66,7 +72,7 @@ void buildMenus() {
     makeOption(multi[0], 2, 6, 2);
     placeCentred(multi, 1, "Turn Limit: ", "Turn Limit:   ");
     makeOption(multi[1], 2, 50, 20);
-    placeCentred(multi, 2, "Start!", "Start !");
+    placeCentred(multi, 2, "Start!", "Start !", startMultiPlayer);
     lastIndex[MultiPlayerMenu] = 2;
 
     Menu& options = menus[OptionsMenu];
@@ -76,14 +82,14 @@ void buildMenus() {
     makeOption(options[QuopSetEntry], 1, 2, 1);
     placeCentred(options, VolumeEntry, "Volume: ", "Volume:    ");
     makeOption(options[VolumeEntry], 0, 128, 90);
-    placeCentred(options, 3, "Save Settings", "Save Settings");
-    placeCentred(options, 4, "Reset Settings", "Reset Settings");
+    placeCentred(options, 3, "Save Settings", "Save Settings", saveSettings);
+    placeCentred(options, 4, "Reset Settings", "Reset Settings", resetSettings);
     lastIndex[OptionsMenu] = 4;
 
     Menu& pause = menus[PauseMenu];
-    placeCentred(pause, 0, "Return to Game", "Return to Game");
-    placeCentred(pause, 1, "Reset Game", "Reset Game");
-    placeCentred(pause, 2, "Options", "Options");
-    placeCentred(pause, 3, "Quit to Menu", "Quit to Menu");
+    placeCentred(pause, 0, "Return to Game", "Return to Game", returnToGame);
+    placeCentred(pause, 1, "Reset Game", "Reset Game", resetGame);
+    placeCentred(pause, 2, "Options", "Options", openOptions);
+    placeCentred(pause, 3, "Quit to Menu", "Quit to Menu", quitToMenu);
     lastIndex[PauseMenu] = 3;
 }

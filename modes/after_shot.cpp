@@ -21,3 +21,10 @@ void nextPlayer() {
     if (playState.currentPlayer > playState.playerCount) playState.currentPlayer = 1;
     playState.turnsLeft -= 1;
 }
+
+void keepSurvivalRecord() {
+    if (playState.survivalTime > records.longestRelTimer) {
+        records.longestRelTimer = playState.survivalTime;
+        writeSaveFile();
+    }
+}

@@ -1,8 +1,11 @@
 #pragma once
-// The after-shot operations of the modes that need one (see afterShotHookTable).
+// The after-shot operations of the modes that need one (see afterShotHookTable), and the
+// relative timer's records.
 
 // Relative timer: four fifths of the quops exploded, rounded up, in seconds; keeps the
-// relative-timer score record.
+// relative-timer score record, storing it at once.
 void grantTime();
 // Multi-player: the turn passes to the next player; one turn fewer is left.
 void nextPlayer();
+// The end of a relative-timer game: a longer survival than ever is kept and stored.
+void keepSurvivalRecord();

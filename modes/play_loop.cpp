@@ -7,14 +7,13 @@
 #include "gfx/curtain.h"
 #include "gfx/draw.h"
 #include "gfx/prompts.h"
+#include "gfx/screen_input.h"
+#include "gfx/starfield.h"
+#include "menus/menu_loop.h"
+#include "menus/menu_model.h"
+#include "modes/game_clock.h"
 #include "platform/buttons.h"
-#include "platform/platform.h"
 #include "save/save_file.h"
-
-#include <algorithm>
-
-int repeatPhase = 0;
-int volumeDelta = 0;
 
 namespace {
 
@@ -82,50 +81,7 @@ void stepDown() {
     }
 }
 
-void handleButtonDown(int button) {
-    HeldDirections& held = playState.heldDirections;
-    switch (button) {
-        case Buttons::Up: held.up = true; break;
-        case Buttons::Left: held.left = true; break;
-        case Buttons::Down: held.down = true; break;
-        case Buttons::Right: held.right = true; break;
-        case Buttons::Select: showObjective(); break;
-        case Buttons::L:
-        case Buttons::R: playRandomTrack(); break;
-        case Buttons::A:
-        case Buttons::B:
-        case Buttons::X:
-        case Buttons::Y:
-        case Buttons::Click: fireShot(); break;
-        case Buttons::VolUp: volumeDelta = 3; break;
-        case Buttons::VolDown: volumeDelta = -3; break;
-        default: break;  // diagonals do nothing when pressed; START pauses once menus exist
-    }
-}
-
 }  // namespace
-
-void releaseDirection(int button) {
-    HeldDirections& held = playState.heldDirections;
-    switch (button) {
-        case Buttons::Up: held.up = false; break;
-        case Buttons::UpLeft: held.up = held.left = false; break;
-        case Buttons::Left: held.left = false; break;
-        case Buttons::DownLeft: held.down = held.left = false; break;
-        case Buttons::Down: held.down = false; break;
-        case Buttons::DownRight: held.down = held.right = false; break;
-        case Buttons::Right: held.right = false; break;
-        case Buttons::UpRight: held.up = held.right = false; break;
-        default: break;
-    }
-}
-
-void stepVolume(int limit) {
-    if (volumeDelta == 0) return;
-    settings.volume = std::clamp(settings.volume + volumeDelta, 0, limit);
-    settings.spareVolume = std::clamp(settings.spareVolume + volumeDelta, 0, limit);
-    applyVolume();
-}
 
 void moveShooter() {
     const HeldDirections& held = playState.heldDirections;
@@ -135,31 +91,53 @@ void moveShooter() {
     else if (held.down) stepDown();
 }
 
+namespace {
+
+// What each button does during play; held directions and the volume keys (3 a frame) are
+// the shared screen keys'.
+const ScreenKeys playKeys = {
+    &playState.heldDirections,
+    true,
+    3,
+    buttonTable({
+        {Buttons::Start, pauseGame},
+        {Buttons::Select, showObjective},
+        {Buttons::L, playRandomTrack},
+        {Buttons::R, playRandomTrack},
+        {Buttons::A, fireShot},
+        {Buttons::B, fireShot},
+        {Buttons::X, fireShot},
+        {Buttons::Y, fireShot},
+        {Buttons::Click, fireShot},
+    }),
+    nullptr,
+    [] { playState.endFlag = 1; },
+    [] { return playState.leftToMenu; },
+};
+
+}  // namespace
+
 void readPlayInput() {
-    SDL_Event e;
-    while (platform::pollEvent(&e)) {
-        if (e.type == SDL_JOYBUTTONDOWN) {
-            handleButtonDown(e.jbutton.button);
-        } else if (e.type == SDL_JOYBUTTONUP) {
-            const int b = e.jbutton.button;
-            if (b == Buttons::VolUp || b == Buttons::VolDown) volumeDelta = 0;
-            else releaseDirection(b);
-        } else if (e.type == SDL_QUIT) {
-            playState.endFlag = 1;
-        }
-    }
-    if (repeatPhase == 0) {
-        repeatPhase = 1;
-    } else {
-        moveShooter();
-        repeatPhase = 0;
-    }
+    if (drainScreenEvents(playKeys)) return;  // left for the menus
+    if (repeatDue()) moveShooter();
     stepVolume(200);
 }
 
+namespace {
+bool inPlay = false;
+}  // namespace
+
+bool gameInPlay() { return inPlay; }
+
 void runGameLoop(void (*endTest)()) {
+    // Cleared however the loop ends (leaving the program unwinds it under the harness).
+    struct Playing {
+        Playing() { inPlay = true; }
+        ~Playing() { inPlay = false; }
+    } playing;
     while (playState.endFlag == 0) {
         readPlayInput();
+        if (playState.leftToMenu) return;
         drawPlayFrame();
         finishFrame();
         if (endTest) endTest();
@@ -167,8 +145,29 @@ void runGameLoop(void (*endTest)()) {
 }
 
 void showObjective() {
-    closeCurtain(0);
+    closeCurtain(MainMenu);
     showOkBox(playState.objectiveText);
     drawPlayFrame();
     openCurtain();
+}
+
+void pauseGame() {
+    stopSecondTimer();
+    writeSaveFile();
+    closeCurtain(MainMenu);
+    currentMenu = PauseMenu;
+    drawMenu();
+    openCurtain();
+    runMenuLoop();
+    // The menus leave their own star view behind; the game's goes on where it was.
+    if (!playState.leftToMenu) setStarView(GameStarView);
+}
+
+void returnToGame() {
+    closeCurtain(MainMenu);
+    setStarView(GameStarView);
+    drawPlayFrame();
+    leaveMenuLoop = true;
+    openCurtain();
+    startSecondTimer();
 }

@@ -1,30 +1,26 @@
 #pragma once
 // The frame every game runs: read the buttons, move the shooter, change the volume, draw,
-// show, wait. Also the objective box behind SELECT and the return from the pause menu.
+// show, wait. Also the objective box behind SELECT, the pause menu behind START, and the
+// way back from the pause menu into the game.
 //
-// Owner: this module for repeatPhase and volumeDelta, which the menus, the prompts, the
-// level grid and the tutorial share; playState.heldDirections is read and cleared by all
-// of them too.
-#include <SDL.h>
+// The shared pieces every screen uses (held directions, the repeat gate, the volume step)
+// live in gfx/screen_input.h; a game's held directions are playState.heldDirections.
 
-// Held directions act only on frames where this was 1: every second frame.
-extern int repeatPhase;
-// Per-frame volume step while a volume key is held; 0 otherwise.
-extern int volumeDelta;
-
-// Handles every queued event, then moves the shooter, then changes the volume.
+// Handles every queued event, then moves the shooter, then changes the volume. Stops
+// handling events when the pause menu's "Quit to Menu" has ended the game.
 void readPlayInput();
-// Runs frames until playState.endFlag is set; `endTest` (may be null) runs after each
-// frame and may set it.
+// Runs frames until playState.endFlag is set or the game is left for the menus;
+// `endTest` (may be null) runs after each frame and may set endFlag.
 void runGameLoop(void (*endTest)());
+// True while a game's loop runs, its pause menu included.
+bool gameInPlay();
 // SELECT: the objective in an OK box behind the curtain.
 void showObjective();
-
-// Clears the held flags a released direction button stood for (a diagonal clears both of
-// its directions). Shared by every screen that reads the stick.
-void releaseDirection(int button);
-// Adds volumeDelta to volume and spareVolume, clamped to 0..limit, and applies it.
-void stepVolume(int limit);
+// START: stops the game clock, stores the game, and runs the pause menu.
+void pauseGame();
+// "Return to Game": the game back behind the curtain, the pause menu's loop told to
+// return, the game clock running again.
+void returnToGame();
 
 // One shooter step for the held directions (used on the frames where repeatPhase allows).
 void moveShooter();

@@ -42,6 +42,8 @@ void headlessStep(bool framePresented) {
         if (script.captures.count(step)) result.frames[step].reset(copyOfScreen());
         result.framesPresented += 1;
         if (script.onFrame) script.onFrame(step);
+    } else if (script.onIdle) {
+        script.onIdle(step);
     }
     headlessState.step = step + 1;
     result.steps = headlessState.step;
@@ -78,6 +80,14 @@ SDL_Event buttonEvent(int button, bool down) {
 
 void Script::press(int step, int button) { events.emplace(step, buttonEvent(button, true)); }
 void Script::release(int step, int button) { events.emplace(step, buttonEvent(button, false)); }
+void sendPress(int button) { queueButton(button, true); }
+void sendRelease(int button) { queueButton(button, false); }
+void sendQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    inputState.pending.push_back(e);
+}
+
 void Script::quit(int step) {
     SDL_Event e{};
     e.type = SDL_QUIT;

@@ -10,8 +10,8 @@
 //  - a script of button events, keyed by step. A step is one presented frame or one idle
 //    poll of a wait that draws no frame (the failure screen, the prompts): events of step N
 //    become visible to the poll after N steps have passed;
-//  - chosen frames are captured as screenshots, and a callback sees the game state after
-//    every presented frame;
+//  - chosen frames are captured as screenshots, and callbacks see the game state after
+//    every presented frame and every idle poll, and may send buttons as a player would;
 //  - leaveProgram (and running out of script) ends the run, not the test process.
 //
 // Usage:
@@ -43,6 +43,7 @@ struct Script {
     std::set<int> captures;                // steps whose frame is kept
     int lastStep = 20000;                  // the run ends when this step is reached
     std::function<void(int step)> onFrame; // after each presented frame
+    std::function<void(int step)> onIdle;  // after each idle poll of a wait without frames
 
     void press(int step, int button);
     void release(int step, int button);
@@ -66,6 +67,12 @@ struct Result {
     std::vector<std::pair<int, int>> tracks;  // (step, track slot) of every track started
     std::vector<int> shotSounds;              // steps at which the shot sound started
 };
+
+// For drivers that react to what the game shows: called from onFrame or onIdle, these
+// reach the game's next poll as if the player had just pressed, released or quit.
+void sendPress(int button);
+void sendRelease(int button);
+void sendQuit();
 
 // Runs `program` (normally app's runProgram) under the script; returns when it leaves.
 Result run(const Script& script, const std::function<void()>& program);

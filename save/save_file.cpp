@@ -84,13 +84,17 @@ bool readSaveFile() {
     return true;
 }
 
-bool writeSaveFile() {
+void takeQuopSpeedEntry() {
     switch (optionEntry(QuopSpeedEntry).value) {
         case 1: settings.quopSpeed = 2; break;
         case 2: settings.quopSpeed = 4; break;
         case 3: settings.quopSpeed = 8; break;
         default: break;
     }
+}
+
+bool writeSaveFile() {
+    takeQuopSpeedEntry();
 
     std::FILE* f = std::fopen(TemporaryPath, "w");
     if (!f) return false;

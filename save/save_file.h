@@ -7,6 +7,7 @@
 #include <array>
 
 enum ChallengeLevelState { Locked = 0, Open = 1, Completed = 2 };
+constexpr int LevelCount = 25;
 
 struct Settings {
     int quopSpeed = 2;  // pixels a moving quop travels per frame: 2, 4 or 8
@@ -32,6 +33,10 @@ struct Records {
 extern Settings settings;
 extern Records records;
 
+// The state of challenge level n, 1..25 (any value read from the file: only Locked and
+// Completed mean something of their own).
+inline int& levelState(int n) { return records.challengeState[(n - 1) / 5][(n - 1) % 5]; }
+
 // The file's path, relative to the working directory.
 extern const char* const SaveFilePath;
 
@@ -42,9 +47,14 @@ extern const char* const SaveFilePath;
 // entries of the OptionsMenu from the settings.
 bool readSaveFile();
 
+// Sets quopSpeed from the Options menu's "Quop Speed: " entry: 1, 2, 3 stand for 2, 4, 8
+// pixels a frame (any other entry value leaves it).
+void takeQuopSpeedEntry();
+
 // Replaces the file with the current values: written to a temporary file beside it, synced,
 // then renamed over it, so a full disk or a crash never leaves a partial file. On failure
 // the old file stays whole, nothing is reported and the game goes on. Returns whether the
 // file was replaced.
+// The speed is taken from the Options menu's entry first.
 bool writeSaveFile();
 

@@ -1,5 +1,6 @@
 #include "app/assets.h"
 #include "gfx/draw.h"
+#include "menus/menu_model.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -43,21 +44,22 @@ int litPixels(SDL_Surface* frame, int x1, int y1, int x2, int y2) {
     return n;
 }
 
-TEST_F(StartUp, ShowsTheSplashThenPlays) {
+TEST_F(StartUp, ShowsTheSplashThenTheMainMenu) {
     GameFolder folder;
     folder.writeSaveFile(saveFileWithSet(1));
     headless::Script script;
     script.capture(0);
-    script.capture(firstPlayStep() + 5);
-    const int quitStep = firstPlayStep() + 20;
+    script.capture(firstMenuStep() + 5);
+    const int quitStep = firstMenuStep() + 20;
     script.quit(quitStep);
     script.stopAfter(quitStep + 200);
     const headless::Result r = start(script);
 
     EXPECT_EQ(r.ending, Ending::LeftProgram);
-    EXPECT_LE(r.steps, quitStep + 2) << "the quit event ends the game";
-    EXPECT_TRUE(r.frames.count(firstPlayStep() + 5)) << "no play frames";
-    EXPECT_FALSE(r.tracks.empty()) << "the first game starts a track";
+    EXPECT_LE(r.steps, quitStep + 2) << "the quit event on the MainMenu ends the program";
+    EXPECT_TRUE(r.frames.count(firstMenuStep() + 5)) << "no menu frames";
+    EXPECT_EQ(currentMenu, MainMenu);
+    EXPECT_FALSE(r.tracks.empty()) << "music plays from the start";
 
     ASSERT_TRUE(r.frames.count(0));
     SDL_Surface* splash = r.frames.at(0).get();
@@ -134,10 +136,10 @@ TEST_F(StartUp, PlaysWithoutSoundFilesAndDropsTheStaleMusicFile) {
         folder.writeSaveFile(saveFileWithSet(1));
         std::ofstream("music.raw") << "left by an older build";
         headless::Script script;
-        script.stopAfter(firstPlayStep() + 10);
+        script.stopAfter(firstMenuStep() + 10);
         const headless::Result r = start(script);
         EXPECT_EQ(r.ending, Ending::ScriptEnded);
-        EXPECT_EQ(r.framesPresented, firstPlayStep() + 10);
+        EXPECT_EQ(r.framesPresented, firstMenuStep() + 10);
         struct stat st;
         EXPECT_NE(stat("music.raw", &st), 0);
     }

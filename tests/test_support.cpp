@@ -3,6 +3,10 @@
 #include "app/assets.h"
 #include "app/startup.h"
 #include "gfx/draw.h"
+#include "menus/menu_loop.h"
+#include "menus/menu_model.h"
+#include "modes/play_loop.h"
+#include "platform/buttons.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +74,8 @@ std::string GameFolder::readSaveFile() const {
 
 headless::Result runGame(headless::Script& script) { return headless::run(script, runProgram); }
 
-// The splash is one step; the curtain opens on the board in eleven more.
-int firstPlayStep() { return 12; }
+// The splash is one step; the curtain opens on the MainMenu in eleven more.
+int firstMenuStep() { return 12; }
 
 // Each run starts as a fresh process would and leaves nothing loaded for the next test: a
 // failure screen draws whatever Logo it finds, and text draws whenever a font is open.
@@ -93,3 +97,57 @@ void forgetAssets() {
     }
 }
 
+
+Player& Player::then(Condition ready, Action act) {
+    plan.emplace_back(std::move(ready), std::move(act));
+    return *this;
+}
+
+void Player::press(int button) { headless::sendPress(button); }
+void Player::release(int button) { headless::sendRelease(button); }
+
+void Player::tap(int button, int frames) {
+    press(button);
+    releases.emplace_back(stepNow + frames, button);
+}
+
+void Player::attach(headless::Script& script, std::function<void(int, bool)> onStepToo) {
+    extra = std::move(onStepToo);
+    script.onFrame = [this](int step) { onStep(step, false); };
+    script.onIdle = [this](int step) { onStep(step, true); };
+}
+
+void Player::onStep(int step, bool idle) {
+    stepNow = step;
+    idleNow = idle;
+    if (extra) extra(step, idle);
+    for (size_t i = 0; i < releases.size();) {
+        if (releases[i].first <= step) {
+            release(releases[i].second);
+            releases.erase(releases.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
+    // One plan step per game step, so that each acts on what the previous one caused.
+    if (!plan.empty() && plan.front().first()) {
+        Action act = std::move(plan.front().second);
+        plan.pop_front();
+        act();
+    }
+}
+
+Player& Player::choose(int menu, int entry) {
+    then([menu] { return onMenu(menu); }, [this, entry] {
+        if (selectedItem != entry) press(Buttons::Down);
+    });
+    then([entry] { return selectedItem == entry; }, [this] {
+        release(Buttons::Down);
+        tap(Buttons::A);
+    });
+    return *this;
+}
+
+bool onMenu(int menu) { return menuLoopDepth() == 1 && !gameInPlay() && currentMenu == menu; }
+bool inGame() { return gameInPlay() && menuLoopDepth() == 1; }
+bool inPause() { return gameInPlay() && menuLoopDepth() == 2 && currentMenu == PauseMenu; }

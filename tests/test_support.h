@@ -3,6 +3,8 @@
 // few readers of the program's state.
 #include "platform/headless.h"
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,46 @@ void forgetAssets();
 // The program as the executable runs it.
 headless::Result runGame(headless::Script& script);
 
-// Steps of the start-up before the first game frame: the splash's 3 s wait is virtual, so
-// the first frames are the curtain opening on the board.
-int firstPlayStep();
+// Steps of the start-up before the first menu frame: the splash's 3 s wait is virtual, so
+// the first frames are the curtain opening on the MainMenu.
+int firstMenuStep();
+
+// A player for scripts that react to the game: a plan of steps, each waiting until its
+// condition holds on the game's state (checked after every frame and every idle poll)
+// and then acting with buttons, as someone watching the screen would.
+class Player {
+public:
+    using Condition = std::function<bool()>;
+    using Action = std::function<void()>;
+
+    // Runs `act` once `ready` holds (at the earliest at the step after the previous one).
+    Player& then(Condition ready, Action act);
+    // Presses now and releases `frames` steps later: two frames move a held selection once.
+    void tap(int button, int frames = 2);
+    void press(int button);
+    void release(int button);
+    // Hands the player's callbacks to the script; `onStep` (optional) runs first each step.
+    void attach(headless::Script& script, std::function<void(int step, bool idle)> onStep = {});
+
+    bool idle() const { return idleNow; }  // the current step is a wait without frames
+    bool done() const { return plan.empty(); }
+    int step() const { return stepNow; }
+
+    // Common plans. Chooses entry `entry` of menu `menu` (holding down until it is selected,
+    // then A), once the menu is up in the loop that started the program.
+    Player& choose(int menu, int entry);
+
+private:
+    void onStep(int step, bool idle);
+    std::deque<std::pair<Condition, Action>> plan;
+    std::vector<std::pair<int, int>> releases;  // (step, button)
+    std::function<void(int, bool)> extra;
+    bool idleNow = false;
+    bool acted = false;
+    int stepNow = 0;
+};
+
+// Where the program is: the menus of the loop that started it, a game, the pause menu.
+bool onMenu(int menu);
+bool inGame();
+bool inPause();

@@ -1,0 +1,116 @@
+#include "menus/high_scores.h"
+
+#include "app/assets.h"
+#include "audio/audio.h"
+#include "board/board.h"
+#include "gfx/curtain.h"
+#include "gfx/draw.h"
+#include "gfx/screen_input.h"
+#include "gfx/starfield.h"
+#include "menus/menu_loop.h"
+#include "menus/menu_model.h"
+#include "platform/platform.h"
+#include "save/save_file.h"
+
+#include <array>
+
+namespace {
+
+struct RecordLine {
+    const char* label;
+    int Records::*record;
+    int x, y, width;  // width 0: centred, measured by its own label
+};
+
+constexpr std::array<RecordLine, 8> recordLines = {{
+    {"Overall High Score: ", &Records::overallHighScore, 57, 30, 206},
+    {"Highest Score in 1 Shot: ", &Records::bestShotScore, 34, 54, 252},
+    {"Longest Time In Rel.Timer: ", &Records::longestRelTimer, 21, 78, 278},
+    {"HighScore without Missing: ", &Records::noMissHighScore, 25, 102, 270},
+    {"Most Sets in 1 Shot: ", &Records::mostSetsInShot, 55, 126, 210},
+    {"Most Quops in 1 Shot: ", &Records::mostQuopsInShot, 51, 150, 218},
+    {"Highscore in Rel.Timer: ", &Records::relTimerHighScore, 48, 174, 224},
+    {"Highscore in Fixed Timer:  ", &Records::fixedTimerHighScore, 0, 198, 0},
+}};
+
+// The screen's nine lines, built afresh when it opens: the title, then the records with
+// the values they had then.
+std::array<MenuItem, 9> lines;
+bool leaving = false;
+
+void buildLines() {
+    lines = {};
+    lines[0].label = "High Scores";
+    lines[0].x = 111;
+    lines[0].y = 6;
+    lines[0].width = 101;
+    for (size_t i = 0; i < recordLines.size(); ++i) {
+        const RecordLine& r = recordLines[i];
+        MenuItem& line = lines[i + 1];
+        line.label = r.label;
+        line.isOption = true;
+        line.value = records.*r.record;
+        line.y = r.y;
+        line.width = r.width ? r.width : largeTextWidth(r.label);
+        line.x = r.width ? r.x : (platform::ScreenWidth - line.width) / 2;
+    }
+}
+
+void drawHighScores() {
+    SDL_FillRect(screen, nullptr, palette[0].dark);
+    drawSmallText(screen, "- Press Select to Reset all scores -", 45, 220, 255, 255, 255);
+    stepStarfield();
+    // The title wears the menus' selection.
+    blendRect(screen, 109, 9, 212, 30, SDL_MapRGB(screen->format, 0, 0, 160), 150);
+    blitRegion(pictures.menuMarkers[0], screen, 0, 0, 87, 9, 22, 22);
+    blitRegion(pictures.menuMarkers[1], screen, 0, 0, 212, 9, 22, 22);
+    for (const MenuItem& line : lines) drawMenuItemText(screen, line);
+}
+
+void leave() {
+    closeCurtain(MainMenu);
+    drawMenu();
+    openCurtain();
+    leaving = true;
+}
+
+void eraseRecords() {
+    for (const RecordLine& r : recordLines) records.*r.record = 0;
+    leave();
+}
+
+const ScreenKeys highScoreKeys = {
+    &playState.heldDirections,
+    false,
+    0,  // the volume keys do nothing here
+    buttonTable({
+        {Buttons::Start, leave},
+        {Buttons::A, leave},
+        {Buttons::B, leave},
+        {Buttons::X, leave},
+        {Buttons::Y, leave},
+        {Buttons::Click, leave},
+        {Buttons::Select, eraseRecords},
+        {Buttons::L, playRandomTrack},
+        {Buttons::R, playRandomTrack},
+    }),
+    nullptr,
+    [] { leaving = true; },  // without the curtain
+    [] { return leaving; },  // what is still queued is the menus'
+};
+
+}  // namespace
+
+void showHighScores() {
+    closeCurtain(MainMenu);
+    buildLines();
+    drawHighScores();
+    openCurtain();
+    leaving = false;
+    while (!leaving) {
+        drawHighScores();
+        finishFrame();
+        drainScreenEvents(highScoreKeys);
+    }
+    reenterMenuLoop();
+}

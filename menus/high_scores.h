@@ -1,0 +1,6 @@
+#pragma once
+// The high-score screen: the eight records, drawn like menu entries under the "High Scores"
+// title; SELECT erases them (without storing: the next write of the save file does), any
+// action button goes back to the MainMenu.
+
+void showHighScores();

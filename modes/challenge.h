@@ -1,0 +1,44 @@
+#pragma once
+// The challenge ladder: 25 levels on a 5 x 5 grid, each a game with one objective that is
+// won the moment the objective is met. Completing a level opens its neighbours (the
+// results do that, modes/results.h). The grid is the "Challenge Mode" entry's screen.
+#include "modes/game_modes.h"
+#include "save/save_file.h"
+
+#include <array>
+
+// What wins a level (after every frame, or inside the shot for the goal checks).
+enum class LevelGoal {
+    Quops,          // quopsExploded >= target
+    EachKind,       // every kind's quopsExplodedByKind >= target
+    Score,          // the score >= target
+    Survival,       // survivalTime >= target
+    ShotScore,      // lastShot.score >= target: one shot of this game
+    SetSize,        // goal check setSizeGoal: a group of the shot has >= target quops
+    GroupCount,     // goal check groupCountGoal: the shot explodes more than target groups
+};
+// What loses it (tested before the goal, so the goal wins when both hold).
+enum class LevelLimit { None, Time, Shots, Miss };
+
+struct ChallengeLevel {
+    const char* objective;  // what the level asks and SELECT shows
+    GameMode mode;          // its side panel, after-shot operation, clock and stars
+    LevelGoal goal;
+    int target;
+    LevelLimit limit;
+    int shotLimit;          // LevelLimit::Shots: lost at this many shots
+    bool announcesSurvival; // a new longest survival is the results' new high score
+};
+
+// The 25 levels in order: entry n - 1 is level n.
+extern const std::array<ChallengeLevel, LevelCount> challengeTable;
+
+// The level grid: runs until X or Y (back to the SinglePlayerMenu) or a quit event (which
+// leaves the program, as on the menus). A or B on a level that is not locked asks its
+// objective and plays it; after its results the grid starts afresh on level 1.
+void showLevelGrid();
+
+// The goal checks a level installs in the Challenge row of afterShotHookTable: they set
+// endFlag to 2 when the shot met the level's target.
+void setSizeGoal();
+void groupCountGoal();

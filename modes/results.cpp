@@ -1,0 +1,242 @@
+#include "modes/results.h"
+
+#include "app/assets.h"
+#include "board/board.h"
+#include "board/board_view.h"
+#include "gfx/curtain.h"
+#include "gfx/draw.h"
+#include "gfx/prompts.h"
+#include "gfx/screen_input.h"
+#include "gfx/starfield.h"
+#include "menus/menu_model.h"
+#include "platform/platform.h"
+#include "save/save_file.h"
+
+#include <SDL_gfxPrimitives.h>
+
+#include <cstdio>
+
+namespace {
+
+int gameScore() { return playState.scores[playState.currentPlayer]; }
+
+void outline(int x1, int y1, int x2, int y2) {
+    rectangleRGBA(screen, Sint16(x1), Sint16(y1), Sint16(x2), Sint16(y2), 255, 255, 255, 225);
+}
+
+void text(const char* s, int x, int y) { drawBodyText(screen, s, x, y, 255, 255, 255); }
+
+int bodyWidth(const char* s) {
+    SDL_Surface* rendering = renderBodyText(s, 255, 255, 255);
+    const int w = rendering ? rendering->w : 0;
+    if (rendering) SDL_FreeSurface(rendering);
+    return w;
+}
+
+void textCentred(const char* s, int y) { text(s, (platform::ScreenWidth - bodyWidth(s)) / 2, y); }
+
+// A figure whose right edge is at x 238, beside the rank column.
+void figure(int value, int y) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", value);
+    text(digits, 238 - bodyWidth(digits), y);
+}
+
+void drawHeadline(ResultCode code) {
+    char headline[32];
+    if (code >= 1 && code <= LevelCount) std::snprintf(headline, sizeof headline, "You completed level %i", code);
+    else if (code == ResultMultiPlayer) std::snprintf(headline, sizeof headline, "Results:");
+    else if (code == ResultOutOfTime) std::snprintf(headline, sizeof headline, "You ran out of time");
+    else if (code == ResultMissed) std::snprintf(headline, sizeof headline, "You missed");
+    else if (code == ResultFailed) std::snprintf(headline, sizeof headline, "You failed");
+    else std::snprintf(headline, sizeof headline, "Statistics:");
+    textCentred(headline, 62);
+}
+
+void drawScores(ResultCode code) {
+    if (code != ResultMultiPlayer) {
+        text("score:", 22, 140);
+        figure(gameScore(), 140);
+        return;
+    }
+    // Wide enough for six players' scores at their widest: a sign and ten digits each.
+    char line[128] = "";
+    int used = 0;
+    const int players = playState.playerCount < 6 ? playState.playerCount : 6;
+    for (int p = 1; p <= players; ++p) {
+        used += std::snprintf(line + used, sizeof line - used, p == 1 ? "%iP: %i" : " %iP: %i", p,
+                              playState.scores[p]);
+    }
+    text(line, 22, 140);
+}
+
+void drawRank(ResultCode code) {
+    const char* letter = rankLetter(code, gameScore());
+    if (letter[0] == 'F') drawTitleText(screen, letter, 250, 80, 255, 50, 50);
+    else drawTitleText(screen, letter, 250, 80, 255, 255, 255);
+    text("Rank:", (50 - bodyWidth("Rank:")) / 2 + 248, 80);
+}
+
+// The lines below the box: a new high score, then the levels a completed level opens.
+void drawNews(ResultCode code) {
+    int lines = 0;
+    if (playState.newHighScore >= 1) {
+        const char* label = "New highscore: ";
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", playState.newHighScore);
+        const int x = (platform::ScreenWidth - bodyWidth(label) - bodyWidth(number)) / 2;
+        text(label, x, 165);
+        text(number, x + bodyWidth(label), 165);
+        lines = 1;
+    }
+    if (code < 1 || code > LevelCount) return;
+    int opened[4];
+    const int count = completeLevel(code, opened);
+    for (int i = 0; i < count; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "unlocked level: %i", opened[i]);
+        textCentred(line, 165 + 18 * lines);
+        lines += 1;
+    }
+}
+
+void drawResults(ResultCode code) {
+    blendRect(screen, 0, 0, 320, 240, palette[0].dark, 175);
+    outline(20, 60, 300, 160);
+    drawHeadline(code);
+    outline(20, 60, 300, 80);
+    outline(240, 60, 300, 160);
+    text("Quopz Destroyed:", 22, 80);
+    figure(playState.quopsExploded, 80);
+    text("Shots:", 22, 100);
+    figure(playState.shots, 100);
+    text("Time Taken:", 22, 120);
+    figure(int(playState.endSeconds - playState.startSeconds), 120);
+    drawScores(code);
+    drawRank(code);
+    drawNews(code);
+    text("Press <  to continue, SELECT to view game", 15, 220);
+}
+
+// Waiting on the results: SELECT views the final board, any other button but the volume
+// keys goes on; a direction pressed or released also clears the game's held flag.
+void viewOrContinue(int button) {
+    if (isDirection(button)) releaseDirection(playState.heldDirections, button);
+    playState.endFlag = 1;
+}
+bool decided() { return playState.endFlag != 0; }
+const ScreenKeys waitKeys = {
+    &playState.heldDirections,
+    false,
+    2,
+    buttonTable({{Buttons::Select, [] { playState.endFlag = 2; }}}),
+    viewOrContinue,
+    nullptr,  // a quit event does not leave the results
+    decided,
+};
+
+// The final board and the credits stay until SELECT.
+const ScreenKeys untilSelectKeys = {
+    &playState.heldDirections, false, 0, buttonTable({{Buttons::Select, [] { playState.endFlag = 1; }}}),
+    nullptr, nullptr, nullptr,
+};
+
+void waitForButton() {
+    playState.endFlag = 0;
+    while (!drainScreenEvents(waitKeys)) {
+        stepVolume(200);
+        platform::idleWait();
+    }
+}
+
+void viewFinalBoard() {
+    playState.endFlag = 0;
+    drawPlayFrame();
+    openCurtain();
+    while (playState.endFlag == 0) {
+        drainScreenEvents(untilSelectKeys);
+        drawPlayFrame();
+        text("Press SELECT to quit", 50, 220);
+        finishFrame();
+    }
+    closeCurtain(MainMenu);
+}
+
+// Who made what: each role names the part of the project that really did it.
+constexpr const char* CreditLines[10] = {
+    "Producer: the Quopz developers",
+    "Designer: the Quopz developers",
+    "Programmer: the Quopz developers",
+    "Artist: the picture generator in assets/",
+    "Composer: the music generator in assets/",
+    "Beta testers: the headless test harness",
+    "With thanks to SDL 1.2, SDL_image,",
+    "SDL_ttf, SDL_mixer and SDL_gfx,",
+    "and to the DejaVu fonts. Free software:",
+    "see the README for the licences.",
+};
+
+void drawCredits() {
+    SDL_FillRect(screen, nullptr, palette[0].dark);
+    textCentred("- Credits -", 0);
+    for (int i = 0; i < 10; ++i) textCentred(CreditLines[i], 20 + 20 * i);
+    stepStarfield();
+}
+
+}  // namespace
+
+const char* rankLetter(ResultCode code, int score) {
+    if (score > 200) return "A";
+    if (code == ResultFailed || score < 0) return "F";
+    if (score > 100) return "B";
+    return "C";
+}
+
+int completeLevel(int level, int (&opened)[4]) {
+    if (level < 1 || level > LevelCount || levelState(level) == Completed) return 0;
+    const int column = (level - 1) % 5;
+    const int neighbours[4] = {
+        level > 5 ? level - 5 : 0,        // above
+        column < 4 ? level + 1 : 0,       // right
+        level <= 20 ? level + 5 : 0,      // below
+        column > 0 ? level - 1 : 0,       // left
+    };
+    int count = 0;
+    for (int n : neighbours) {
+        if (n && levelState(n) == Locked) {
+            levelState(n) = Open;
+            opened[count++] = n;
+        }
+    }
+    levelState(level) = Completed;
+    return count;
+}
+
+bool allLevelsCompleted() {
+    for (int level = 1; level <= LevelCount; ++level)
+        if (levelState(level) != Completed) return false;
+    return true;
+}
+
+void showCredits() {
+    showOkBox("Congratulations, youve completed Quopz!");
+    drawCredits();
+    openCurtain();
+    playState.endFlag = 0;
+    while (playState.endFlag == 0) {
+        drainScreenEvents(untilSelectKeys);
+        drawCredits();
+        finishFrame();
+    }
+    closeCurtain(MainMenu);
+}
+
+void showResults(ResultCode code) {
+    drawResults(code);
+    platform::presentFrame();
+    writeSaveFile();
+    waitForButton();
+    if (playState.endFlag == 2) viewFinalBoard();
+    if (code >= 1 && code <= LevelCount && allLevelsCompleted()) showCredits();
+    writeSaveFile();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The tutorial: four topics (the controls, the gameplay, the game modes, a closing word),
+// each a series of two-line messages in a band across a live board, where the shooter moves
+// and fires as in a game. A or B shows the next message, START skips to the next topic, and
+// the last message leads back to the main menu.
+#include <array>
+
+struct TutorialMessage {
+    const char* first;
+    const char* second;  // may be empty
+};
+
+// The topic in progress, 0..3; 0 whenever the tutorial is not running.
+extern int tutorialTopic;
+
+// The "Tutorial" entry: runs every topic from the first and hands back to the MainMenu.
+void runTutorial();
+
+// One frame without presenting it: draw the board, its panel and the message band, handle
+// the buttons, change the volume, move the shooter.
+void tutorialFrame();
