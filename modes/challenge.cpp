@@ -117,7 +117,7 @@ LevelOutcome playLevel(int number) {
     const ModeRow& row = modeRows[l.mode];
     PlayState& p = playState;
     p.mode = l.mode;
-    if (l.mode == RelativeTimer) p.survivalTime = 20;
+    if (row.countsSurvival) p.survivalTime = row.clockSeconds;
     // The first two levels bring a new tune.
     if (number <= 2) playRandomTrack();
     newGameReset();
@@ -151,7 +151,7 @@ LevelOutcome playLevel(int number) {
 
     p.endSeconds = platform::wallClock();
     if (row.clockSeconds) stopSecondTimer();
-    if (l.mode == RelativeTimer) {
+    if (row.countsSurvival) {
         const int longest = records.longestRelTimer;
         keepSurvivalRecord();
         if (l.announcesSurvival && records.longestRelTimer != longest) p.newHighScore = records.longestRelTimer;

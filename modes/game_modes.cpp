@@ -64,23 +64,23 @@ void backToOnePlayer() {
 
 // clang-format off
 constexpr ModeRow modeRows[] = {
-    {FreePlay, 0, 100, "Have Fun!",
+    {FreePlay, 0, false, 100, "Have Fun!",
      drawStandardHud, nullptr, nullptr, statistics, FreePlay,
      nullptr, nullptr, firstPlayerIsOne, nullptr, nullptr},
     // The levels bring their own objective, tests and results (modes/challenge.cpp).
-    {Challenge, 0, 100, "",
+    {Challenge, 0, false, 100, "",
      drawStandardHud, nullptr, nullptr, nullptr, FreePlay,
      nullptr, nullptr, nullptr, nullptr, nullptr},
-    {MultiPlayer, 0, 400, "Compete with other players",
+    {MultiPlayer, 0, false, 400, "Compete with other players",
      drawMultiPlayerHud, nextPlayer, turnsUsedUp, multiPlayerResults, FreePlay,
      nullptr, takePlayersFromTheMenu, announceFirstPlayer, nullptr, backToOnePlayer},
-    {RelativeTimer, 20, 350, "Survive for as long as possible!",
+    {RelativeTimer, 20, true, 350, "Survive for as long as possible!",
      drawTimerHud, grantTime, outOfTime, relativeTimerResults, FreePlay,
      nullptr, nullptr, nullptr, keepSurvivalRecord, nullptr},
-    {FixedTimer, 60, 100, "Get as many points as you can in 1 Minute",
+    {FixedTimer, 60, false, 100, "Get as many points as you can in 1 Minute",
      drawTimerHud, nullptr, outOfTime, ranOutOfTime, FixedTimer,
      nullptr, nullptr, fullMinute, nullptr, nullptr},
-    {NoMiss, 0, 100, "Dont shoot without a Quop exploding!",
+    {NoMiss, 0, false, 100, "Dont shoot without a Quop exploding!",
      drawNoMissHud, nullptr, missed, noMissResults, FreePlay,
      playRandomTrack, nullptr, nullptr, nullptr, nullptr},
 };
@@ -111,9 +111,8 @@ void playMode(GameMode mode) {
     p.mode = mode;
     if (row.beforeReset) row.beforeReset();
     newGameReset();
-    p.timeLeft = row.clockSeconds;
-    // Only the relative timer reads it: 20 seconds plus every grant.
-    p.survivalTime = row.clockSeconds;
+    if (row.clockSeconds) p.timeLeft = row.clockSeconds;
+    if (row.countsSurvival) p.survivalTime = row.clockSeconds;
     p.currentQuop.kind = std::rand() % 6 + 1;
     p.nextQuop.kind = std::rand() % 6 + 1;
     closeCurtain(MainMenu);

@@ -16,6 +16,7 @@ using ModeStep = void (*)();
 struct ModeRow {
     GameMode mode;
     int clockSeconds;       // the game clock's start; 0: the mode has no clock
+    bool countsSurvival;    // survivalTime starts with the clock and grows with every grant
     int stars;              // the Starfield's population during the game
     const char* objective;  // what SELECT shows
     ModeStep panel;         // the side panel (hudPanelTable)

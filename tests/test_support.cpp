@@ -151,3 +151,35 @@ Player& Player::choose(int menu, int entry) {
 bool onMenu(int menu) { return menuLoopDepth() == 1 && !gameInPlay() && currentMenu == menu; }
 bool inGame() { return gameInPlay() && menuLoopDepth() == 1; }
 bool inPause() { return gameInPlay() && menuLoopDepth() == 2 && currentMenu == PauseMenu; }
+
+headless::SurfacePtr copyOfScreen() {
+    return headless::SurfacePtr(SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE));
+}
+
+bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y) {
+    headless::SurfacePtr rendering(renderBodyText(text, 255, 255, 255));
+    if (!rendering || !frame) return false;
+    SDL_Surface* r = rendering.get();
+    if (x < 0) x = (320 - r->w) / 2;
+    // The glyphs' solid pixels must all be white where the text is drawn; anywhere else
+    // the same test fails on most of them.
+    for (int dy = -4; dy <= 4; ++dy) {
+        for (int dx = -3; dx <= 3; ++dx) {
+            int solid = 0, white = 0;
+            for (int ty = 0; ty < r->h; ++ty) {
+                for (int tx = 0; tx < r->w; ++tx) {
+                    Uint8 cr, cg, cb, ca;
+                    SDL_GetRGBA(static_cast<Uint32*>(r->pixels)[ty * r->pitch / 4 + tx], r->format, &cr, &cg, &cb, &ca);
+                    if (ca < 255) continue;
+                    const int fx = x + dx + tx, fy = y + dy + ty;
+                    if (fx < 0 || fy < 0 || fx >= frame->w || fy >= frame->h) continue;
+                    ++solid;
+                    const headless::Rgb p = headless::pixelAt(frame, fx, fy);
+                    white += p.r >= 240 && p.g >= 240 && p.b >= 240;
+                }
+            }
+            if (solid > 10 && white == solid) return true;
+        }
+    }
+    return false;
+}

@@ -78,3 +78,9 @@ private:
 bool onMenu(int menu);
 bool inGame();
 bool inPause();
+
+// A copy of the screen as it is drawn now.
+headless::SurfacePtr copyOfScreen();
+// Whether `frame` shows `text` in the body face, in white, with its top-left corner within
+// a few pixels of (x, y); x < 0 means centred on the screen.
+bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y);

@@ -1,0 +1,248 @@
+// The five modes started from the menus, as a player meets them: each mode's set-up, its end,
+// its results headline and what it leaves behind; the clock, the grants and the turns.
+#include "test_support.h"
+
+#include "bare_machine.h"
+#include "board/board.h"
+#include "board/shot.h"
+#include "gfx/starfield.h"
+#include "menus/menu_model.h"
+#include "modes/after_shot.h"
+#include "modes/game_modes.h"
+#include "modes/play_loop.h"
+#include "platform/buttons.h"
+#include "save/save_file.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// The way from the MainMenu into each mode.
+void planStart(Player& player, GameMode mode) {
+    switch (mode) {
+        case FreePlay: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 3); break;
+        case NoMiss: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 2); break;
+        case FixedTimer: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 1).choose(TimerMenu, 0); break;
+        case RelativeTimer: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 1).choose(TimerMenu, 1); break;
+        case MultiPlayer:
+            player.choose(MainMenu, 1).choose(MultiPlayerMenu, 2);
+            // "Player %i goes first" waits for a button before the first frame.
+            player.then([&player] { return player.idle(); }, [&player] { player.tap(Buttons::A); });
+            break;
+        case Challenge: break;
+    }
+}
+
+bool waitingOnResults(const Player& player) { return player.idle() && !gameInPlay(); }
+
+class GameModes : public ::testing::Test {
+protected:
+    void SetUp() override { forgetAssets(); }
+    void TearDown() override { forgetAssets(); }
+
+    // After the plan: continue from the results, then leave from the MainMenu.
+    headless::Result finish(int stopAfter = 4000) {
+        player.then([this] { return waitingOnResults(player); }, [this] {
+            results = copyOfScreen();
+            player.tap(Buttons::B);
+        });
+        player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+        player.attach(script, onStep);
+        script.stopAfter(stopAfter);
+        return runGame(script);
+    }
+
+    GameFolder folder;
+    Player player;
+    headless::Script script;
+    std::function<void(int, bool)> onStep;
+    headless::SurfacePtr results;
+};
+
+struct SetUpCase {
+    GameMode mode;
+    int timeLeft;  // -1: the mode leaves the clock alone
+    int stars;
+    const char* objective;
+    const char* headlineAfterQuit;
+    GameMode modeAfter;
+};
+
+TEST_F(GameModes, EachModeSetsUpItsGameAndAQuitEventShowsItsResults) {
+    const SetUpCase cases[] = {
+        {FreePlay, -1, 100, "Have Fun!", "Statistics:", FreePlay},
+        {FixedTimer, 60, 100, "Get as many points as you can in 1 Minute", "You ran out of time", FixedTimer},
+        {RelativeTimer, 20, 350, "Survive for as long as possible!", "Statistics:", FreePlay},
+        {NoMiss, -1, 100, "Dont shoot without a Quop exploding!", "Statistics:", FreePlay},
+        {MultiPlayer, -1, 400, "Compete with other players", "Results:", FreePlay},
+    };
+    for (const SetUpCase& c : cases) {
+        SCOPED_TRACE(c.objective);
+        TearDown();
+        player = Player{};
+        script = headless::Script{};
+        playState.timeLeft = -7;  // what a mode without a clock leaves alone
+        planStart(player, c.mode);
+        struct {
+            GameMode mode;
+            int timeLeft, currentPlayer, playerCount;
+            const char* objectiveText;
+        } seen{};
+        int starsAtStart = -1;
+        player.then(inGame, [&] {
+            seen.mode = playState.mode;
+            seen.timeLeft = playState.timeLeft.load();
+            seen.objectiveText = playState.objectiveText;
+            seen.currentPlayer = playState.currentPlayer;
+            seen.playerCount = playState.playerCount;
+            starsAtStart = starfield.count;
+            headless::sendQuit();
+        });
+        const headless::Result r = finish();
+        EXPECT_TRUE(player.done());
+        EXPECT_EQ(seen.mode, c.mode);
+        if (c.timeLeft >= 0) EXPECT_EQ(seen.timeLeft, c.timeLeft);
+        else EXPECT_EQ(seen.timeLeft, -7);
+        EXPECT_EQ(starsAtStart, c.stars);
+        EXPECT_STREQ(seen.objectiveText, c.objective);
+        if (c.mode == MultiPlayer) {
+            EXPECT_EQ(seen.playerCount, 2) << "the Players entry's built-in value";
+            EXPECT_GE(seen.currentPlayer, 1);
+            EXPECT_LE(seen.currentPlayer, 2);
+        } else if (c.mode == FreePlay) {
+            EXPECT_EQ(seen.currentPlayer, 1);
+        }
+        ASSERT_TRUE(results);
+        EXPECT_TRUE(showsBodyText(results.get(), c.headlineAfterQuit, -1, 62));
+        EXPECT_EQ(playState.mode, c.modeAfter);
+        EXPECT_EQ(playState.playerCount, 1);
+        // Only a no-miss game brings a new track (the first starts with the program).
+        EXPECT_EQ(r.tracks.size(), c.mode == NoMiss ? 2u : 1u);
+    }
+}
+
+TEST_F(GameModes, AFixedTimerGameShowsSixtyOneSecondsAndEndsOnTheNextTick) {
+    planStart(player, FixedTimer);
+    std::set<int> shown;
+    onStep = [&](int, bool idle) {
+        if (!idle && inGame()) shown.insert(playState.timeLeft);
+    };
+    // Nothing more to do: the clock runs out by itself.
+    finish(3000);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(*shown.rbegin(), 60);
+    EXPECT_EQ(*shown.begin(), 0) << "0 shows for a second before the game ends";
+    EXPECT_EQ(shown.size(), 61u);
+    EXPECT_LT(playState.timeLeft, 0);
+    ASSERT_TRUE(results);
+    EXPECT_TRUE(showsBodyText(results.get(), "You ran out of time", -1, 62));
+}
+
+TEST_F(GameModes, ANoMissGameEndsOnTheFirstShotThatExplodesNothing) {
+    planStart(player, NoMiss);
+    int shotsAtEnd = -1, missesAtEnd = -1;
+    // Firing from Top 1 into the full layout until a shot misses: each shot waits for the
+    // last, and none is left once the results show.
+    int fired = 0;
+    onStep = [&](int, bool idle) {
+        if (idle && !gameInPlay() && shotsAtEnd < 0) {
+            shotsAtEnd = playState.shots;
+            missesAtEnd = playState.consecutiveMisses;
+        }
+        // After a miss the game ends at the end of this frame: a press now would fall on
+        // the results.
+        if (inGame() && playState.shotReady && playState.shots == fired && playState.consecutiveMisses == 0 &&
+            fired < 40) {
+            fired += 1;
+            headless::sendPress(Buttons::A);
+            headless::sendRelease(Buttons::A);
+        }
+    };
+    finish(20000);
+    EXPECT_EQ(missesAtEnd, 1);
+    EXPECT_GE(shotsAtEnd, 1);
+    ASSERT_TRUE(results);
+    EXPECT_TRUE(showsBodyText(results.get(), "You missed", -1, 62));
+}
+
+TEST_F(GameModes, AMultiPlayerGameEndsAfterTheTurnLimitAndShowsEveryScore) {
+    player.then([] { return onMenu(MainMenu); }, [] { menus[MultiPlayerMenu][1].value = 2; });
+    planStart(player, MultiPlayer);
+    std::vector<int> shooters;
+    for (int shot = 1; shot <= 2; ++shot) {
+        player.then([shot] { return inGame() && playState.shotReady && playState.shots == shot - 1; },
+                    [&] {
+                        shooters.push_back(playState.currentPlayer);
+                        player.tap(Buttons::A);
+                    });
+    }
+    finish(3000);
+    ASSERT_EQ(shooters.size(), 2u);
+    EXPECT_NE(shooters[0], shooters[1]) << "the turn passes after every shot";
+    ASSERT_TRUE(results);
+    EXPECT_TRUE(showsBodyText(results.get(), "Results:", -1, 62));
+    char line[64];
+    std::snprintf(line, sizeof line, "1P: %i 2P: %i", playState.scores[1], playState.scores[2]);
+    EXPECT_TRUE(showsBodyText(results.get(), line, 22, 140)) << line;
+    EXPECT_EQ(playState.playerCount, 1);
+    EXPECT_EQ(playState.currentPlayer, 1);
+}
+
+TEST(Turns, PassInOrderFromTheFirstPlayerAndCountAllShots) {
+    // Three players, twenty turns, player 2 first.
+    playState.playerCount = 3;
+    playState.currentPlayer = 2;
+    playState.turnsLeft = 20;
+    std::array<int, 4> shots{};
+    std::vector<int> order;
+    while (playState.turnsLeft > 0) {
+        order.push_back(playState.currentPlayer);
+        shots[playState.currentPlayer] += 1;
+        nextPlayer();
+    }
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 5), (std::vector<int>{2, 3, 1, 2, 3}));
+    EXPECT_EQ(shots[1], 6);
+    EXPECT_EQ(shots[2], 7);
+    EXPECT_EQ(shots[3], 7);
+}
+
+TEST(Grants, FourFifthsOfTheQuopsRoundedUpAndTheRecordStoredAtOnce) {
+    GameFolder folder;
+    struct Case {
+        int quops, granted;
+    };
+    playState.mode = RelativeTimer;
+    playState.currentPlayer = 1;
+    playState.scores.fill(0);
+    records.relTimerHighScore = 1000;
+    for (const Case c : {Case{3, 3}, Case{4, 4}, Case{5, 4}, Case{6, 5}, Case{10, 8}, Case{0, 0}}) {
+        playState.timeLeft = 20;
+        playState.survivalTime = 20;
+        playState.lastShot.quops = c.quops;
+        grantTime();
+        EXPECT_EQ(playState.timeLeft, 20 + c.granted) << c.quops << " quops";
+        EXPECT_EQ(playState.survivalTime, 20 + c.granted) << c.quops << " quops";
+    }
+    const std::string before = folder.readSaveFile();
+    playState.newHighScore = 0;
+    playState.scores[1] = 1001;
+    grantTime();
+    EXPECT_EQ(records.relTimerHighScore, 1001);
+    EXPECT_EQ(playState.newHighScore, 1001);
+    EXPECT_NE(folder.readSaveFile(), before) << "a beaten relative-timer record is stored at once";
+    EXPECT_NE(folder.readSaveFile().find("\n1001\n"), std::string::npos);
+}
+
+TEST(SurvivalRecord, KeptOnlyWhenLonger) {
+    GameFolder folder;
+    for (int longest : {19, 20, 30}) {
+        records.longestRelTimer = longest;
+        playState.survivalTime = 20;
+        keepSurvivalRecord();
+        EXPECT_EQ(records.longestRelTimer, longest < 20 ? 20 : longest);
+    }
+}
+
+}  // namespace

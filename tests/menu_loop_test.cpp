@@ -1,0 +1,236 @@
+// The menu loop on its own: selection, option values, the Options menu's side effects and
+// its way back, the volume keys. Run on a bare machine (no data files), so what is tested is
+// the loop's logic; drawing is covered through the whole program elsewhere.
+#include "bare_machine.h"
+#include "test_support.h"
+
+#include "app/assets.h"
+#include "gfx/screen_input.h"
+#include "menus/menu_actions.h"
+#include "menus/menu_loop.h"
+#include "menus/menu_model.h"
+#include "platform/buttons.h"
+#include "save/save_file.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+class MenuLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        buildMenus();
+        settings = Settings{};
+        repeatPhase = 0;
+        volumeDelta = 0;
+        optionsFromPause = false;
+        playState.leftToMenu = false;
+    }
+
+    // Runs the loop on `menu` under the player's plan; the plan ends with a quit event.
+    void run(int menu) {
+        player.then([] { return true; }, [] { headless::sendQuit(); });
+        player.attach(script, [this](int, bool) { selections.push_back(selectedItem); });
+        script.stopAfter(400);
+        runOnBareMachine(script, [menu] {
+            currentMenu = menu;
+            runMenuLoop();
+        });
+    }
+
+    Player player;
+    headless::Script script;
+    std::vector<int> selections;  // seen after each frame
+};
+
+TEST_F(MenuLoop, HeldDownVisitsEveryEntryOnEverySecondFrameAndWraps) {
+    player.then([] { return true; }, [&] { player.press(Buttons::Down); });
+    for (int i = 0; i < 11; ++i) player.then([] { return true; }, [] {});
+    run(MainMenu);
+    // One frame arms the repeat; then a step every second frame, wrapping from 4 to 0.
+    const std::vector<int> want = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 0, 0, 1};
+    ASSERT_GE(selections.size(), want.size());
+    EXPECT_EQ(std::vector<int>(selections.begin(), selections.begin() + long(want.size())), want);
+}
+
+TEST_F(MenuLoop, UpWinsOverDownAndDiagonalsMoveNothing) {
+    player.then([] { return true; }, [&] {
+        player.press(Buttons::DownRight);  // a diagonal sets no flag
+        player.press(Buttons::UpLeft);
+    });
+    for (int i = 0; i < 5; ++i) player.then([] { return true; }, [] {});
+    int afterDiagonals = -1, firstMove = -1;
+    player.then([] { return true; }, [&] {
+        afterDiagonals = selectedItem;
+        player.press(Buttons::Down);
+        player.press(Buttons::Up);
+    });
+    player.then([] { return selectedItem != 0; }, [&] { firstMove = selectedItem; });
+    run(MainMenu);
+    EXPECT_EQ(afterDiagonals, 0) << "diagonal presses moved the selection";
+    EXPECT_EQ(firstMove, 4) << "up, held with down, wraps from the first entry to the last";
+}
+
+struct OptionCase {
+    const char* name;
+    int menu, entry, start, button, want;
+};
+
+TEST_F(MenuLoop, OptionValuesStepAndWrapPastEitherEnd) {
+    const OptionCase cases[] = {
+        {"players below 2 wrap to 6", MultiPlayerMenu, 0, 2, Buttons::Left, 6},
+        {"turn limit above 50 wraps to 2", MultiPlayerMenu, 1, 50, Buttons::Right, 2},
+        {"volume below 0 wraps to 128", OptionsMenu, VolumeEntry, 0, Buttons::Left, 128},
+        {"a volume above 128 becomes 0 on right", OptionsMenu, VolumeEntry, 150, Buttons::Right, 0},
+        {"a volume above 128 becomes 0 on left", OptionsMenu, VolumeEntry, 150, Buttons::Left, 0},
+        {"a volume read as INT_MAX steps without overflow", OptionsMenu, VolumeEntry, INT_MAX, Buttons::Right, 0},
+        {"an action entry has no value to change", MainMenu, 1, 0, Buttons::Right, 0},
+        {"quop speed wraps 3 to 1", OptionsMenu, QuopSpeedEntry, 3, Buttons::Right, 1},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        player = Player{};
+        script = headless::Script{};
+        menus[c.menu][c.entry].value = c.start;
+        GameFolder folder;  // the quop speed writes the save file
+        player.then([] { return true; }, [&] {
+            if (c.entry > 0) player.press(Buttons::Down);
+        });
+        player.then([&] { return selectedItem == c.entry; }, [&] {
+            player.release(Buttons::Down);
+            player.tap(c.button);
+        });
+        for (int i = 0; i < 4; ++i) player.then([] { return true; }, [] {});
+        run(c.menu);
+        EXPECT_EQ(menus[c.menu][c.entry].value, c.want);
+        if (c.menu == OptionsMenu && c.entry == VolumeEntry) {
+            EXPECT_EQ(settings.volume, c.want) << "a volume change reaches the settings at once";
+        }
+        if (c.menu == OptionsMenu && c.entry == QuopSpeedEntry) {
+            EXPECT_EQ(settings.quopSpeed, 2) << "the speed applies at once";
+            EXPECT_EQ(folder.readSaveFile().substr(0, 4), std::to_string(records.overallHighScore) + "\n2\n")
+                << "and is stored";
+        }
+    }
+}
+
+TEST_F(MenuLoop, VolumeKeysStepByTwoWithoutUpperLimitAndKeepTheEntryInStep) {
+    struct Case {
+        int from, button, frames, want;
+    };
+    for (const Case c : {Case{126, Buttons::VolUp, 10, 146}, Case{3, Buttons::VolDown, 10, 0},
+                         Case{INT_MAX - 1, Buttons::VolUp, 5, INT_MAX}}) {
+        SCOPED_TRACE(c.from);
+        SetUp();
+        player = Player{};
+        script = headless::Script{};
+        settings.volume = settings.spareVolume = c.from;
+        player.then([] { return true; }, [&] { player.tap(c.button, c.frames); });
+        for (int i = 0; i < c.frames + 2; ++i) player.then([] { return true; }, [] {});
+        run(OptionsMenu);
+        EXPECT_EQ(settings.volume, c.want);
+        EXPECT_EQ(settings.spareVolume, c.want);
+        EXPECT_EQ(optionEntry(VolumeEntry).value, c.want);
+    }
+}
+
+TEST_F(MenuLoop, ResetSettingsShowsItsValuesAtOnceAndStaysOnTheOptions) {
+    GameFolder folder;
+    const std::string saved = folder.readSaveFile();
+    optionEntry(QuopSpeedEntry).value = 1;
+    optionEntry(QuopSetEntry).value = 2;
+    optionEntry(VolumeEntry).value = 40;
+    settings.spareVolume = 33;
+    player.then([] { return true; }, [&] { player.press(Buttons::Down); });
+    player.then([] { return selectedItem == 4; }, [&] {
+        player.release(Buttons::Down);
+        player.tap(Buttons::A);
+    });
+    for (int i = 0; i < 4; ++i) player.then([] { return true; }, [] {});
+    run(OptionsMenu);
+    EXPECT_EQ(currentMenu, OptionsMenu);
+    EXPECT_EQ(optionEntry(QuopSpeedEntry).value, 3);
+    EXPECT_EQ(optionEntry(QuopSetEntry).value, 1);
+    EXPECT_EQ(optionEntry(VolumeEntry).value, 128);
+    EXPECT_EQ(settings.quopSpeed, 8);
+    EXPECT_EQ(settings.quopSet, 1);
+    EXPECT_EQ(settings.volume, 128);
+    EXPECT_EQ(settings.spareVolume, 33) << "the spare volume is not reset";
+    EXPECT_EQ(folder.readSaveFile(), saved) << "a reset is not stored until the next write";
+}
+
+TEST_F(MenuLoop, LeavingTheOptionsGoesBackWhereTheyCameFrom) {
+    struct Case {
+        const char* name;
+        bool fromPause;
+        int button;  // START leaves without storing; A on "Save Settings" stores
+        int wantMenu;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"START, from the main menu", false, Buttons::Start, MainMenu, false},
+        {"START, from the pause menu", true, Buttons::Start, PauseMenu, false},
+        {"Save Settings, from the main menu", false, Buttons::A, MainMenu, true},
+        {"Save Settings, from the pause menu", true, Buttons::A, PauseMenu, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        player = Player{};
+        script = headless::Script{};
+        GameFolder folder;
+        const std::string saved = folder.readSaveFile();
+        optionEntry(VolumeEntry).value = 77;
+        optionEntry(QuopSpeedEntry).value = 2;
+        optionsFromPause = c.fromPause;
+        if (c.button == Buttons::A) {
+            player.then([] { return true; }, [&] { player.press(Buttons::Down); });
+            player.then([] { return selectedItem == 3; }, [&] {
+                player.release(Buttons::Down);
+                player.tap(Buttons::A);
+            });
+        } else {
+            player.then([] { return true; }, [&] { player.tap(Buttons::Start); });
+        }
+        player.then([&] { return currentMenu == c.wantMenu; }, [] {});
+        run(OptionsMenu);
+        EXPECT_EQ(currentMenu, c.wantMenu);
+        EXPECT_FALSE(optionsFromPause);
+        EXPECT_EQ(settings.volume, 77) << "the Volume entry is taken either way";
+        EXPECT_EQ(settings.quopSpeed, 4);
+        EXPECT_EQ(folder.readSaveFile() != saved, c.stored);
+    }
+}
+
+TEST_F(MenuLoop, BackGoesUpOneLevelAndQuitOnTheMainMenuLeavesTheProgram) {
+    struct Case {
+        int from, want;
+    };
+    for (const Case c : {Case{SinglePlayerMenu, MainMenu}, Case{MultiPlayerMenu, MainMenu},
+                         Case{TimerMenu, SinglePlayerMenu}, Case{ChallengeMenu, SinglePlayerMenu}}) {
+        SetUp();
+        player = Player{};
+        script = headless::Script{};
+        for (int button : {Buttons::X, Buttons::Y, Buttons::Start}) {
+            player.then([&] { return currentMenu == c.from; }, [&, button] { player.tap(button); });
+            player.then([&] { return currentMenu == c.want; }, [&] { currentMenu = c.from; });
+        }
+        run(c.from);
+        EXPECT_TRUE(player.done()) << "from menu " << c.from;
+    }
+    SetUp();
+    player = Player{};
+    script = headless::Script{};
+    script.stopAfter(100);
+    script.tap(2, Buttons::Start);
+    const headless::Result r = runOnBareMachine(script, [] {
+        currentMenu = MainMenu;
+        runMenuLoop();
+    });
+    EXPECT_EQ(r.ending, headless::Ending::LeftProgram);
+}
+
+}  // namespace

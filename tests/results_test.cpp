@@ -1,0 +1,222 @@
+// The results: the rank, the challenge progress a completed level brings, the records raised
+// by play and announced, and the screen itself with its waits.
+#include "test_support.h"
+
+#include "bare_machine.h"
+#include "board/board.h"
+#include "board/shot.h"
+#include "gfx/screen_input.h"
+#include "menus/menu_model.h"
+#include "modes/results.h"
+#include "platform/buttons.h"
+#include "save/save_file.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Rank, ByScoreWithFailureAboveTwoHundredStillAnA) {
+    struct Case {
+        ResultCode code;
+        int score;
+        const char* want;
+    };
+    const Case cases[] = {
+        {ResultStatistics, 201, "A"}, {ResultStatistics, 200, "B"}, {ResultStatistics, 101, "B"},
+        {ResultStatistics, 100, "C"}, {ResultStatistics, 0, "C"},   {ResultStatistics, -1, "F"},
+        {ResultFailed, 150, "F"},     {ResultFailed, 250, "A"},     {7, 0, "C"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(rankLetter(c.code, c.score), c.want) << "code " << c.code << ", score " << c.score;
+}
+
+TEST(ChallengeProgress, ACompletedLevelOpensItsLockedNeighboursAboveRightBelowLeft) {
+    struct Case {
+        int level;
+        std::vector<int> opened;
+    };
+    const Case cases[] = {
+        {13, {8, 14, 18, 12}},
+        {5, {10, 4}},   // level 6 is on the next row, not a neighbour
+        {21, {16, 22}},
+        {1, {2, 6}},
+        {25, {20, 24}},
+    };
+    for (const Case& c : cases) {
+        records.challengeState = {};
+        int opened[4];
+        const int count = completeLevel(c.level, opened);
+        EXPECT_EQ(std::vector<int>(opened, opened + count), c.opened) << "level " << c.level;
+        EXPECT_EQ(levelState(c.level), Completed);
+        // A second completion opens nothing and changes nothing.
+        const auto states = records.challengeState;
+        EXPECT_EQ(completeLevel(c.level, opened), 0);
+        EXPECT_EQ(records.challengeState, states);
+    }
+    // Neighbours already open or completed stay as they are.
+    records.challengeState = {};
+    levelState(8) = Completed;
+    levelState(14) = Open;
+    int opened[4];
+    EXPECT_EQ(completeLevel(13, opened), 2);
+    EXPECT_EQ(levelState(8), Completed);
+    EXPECT_EQ(opened[0], 18);
+    EXPECT_EQ(opened[1], 12);
+}
+
+// A shot from Top 1 into column 0 that explodes two sets of three (score 12): the push
+// moves rows 0..3 down into the gap at row 4.
+void layTwoSetsInColumnZero() {
+    layBoard({
+        "1.........",
+        "1.........",
+        "2.........",
+        "2.........",
+        "..........",
+        "..........",
+        "..........",
+        "..........",
+        "..........",
+        "3.........",
+    });
+    board[1][3].kind = 2;  // the second set: column 0 rows 2, 3 and column 1 row 3
+    countBoard();
+    playState.currentQuop.kind = 1;  // lands on top of the 1s: the first set
+    playState.nextQuop.kind = 3;
+}
+
+TEST(Records, RaisedAfterEveryShotAndTheGameScoreAnnounced) {
+    struct Case {
+        const char* name;
+        GameMode mode;
+        int Records::*modeRecord;  // the mode's own score record, if any
+    };
+    const Case cases[] = {
+        {"free play", FreePlay, nullptr},
+        {"no-miss", NoMiss, &Records::noMissHighScore},
+        {"fixed timer", FixedTimer, &Records::fixedTimerHighScore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records = Records{};
+        records.overallHighScore = 5;
+        runOnBareMachine(headless::Script{}, [&] {
+            layTwoSetsInColumnZero();
+            playState.mode = c.mode;
+            fireShot();
+        });
+        ASSERT_EQ(playState.lastShot.groupCount, 2);
+        EXPECT_EQ(playState.scores[1], 12);
+        EXPECT_EQ(records.bestShotScore, 12);
+        EXPECT_EQ(records.mostSetsInShot, 2);
+        EXPECT_EQ(records.mostQuopsInShot, 6);
+        EXPECT_EQ(records.overallHighScore, 12);
+        EXPECT_EQ(playState.newHighScore, 12);
+        if (c.modeRecord) {
+            EXPECT_EQ(records.*c.modeRecord, 12);
+        }
+        EXPECT_EQ(records.noMissHighScore, c.mode == NoMiss ? 12 : 0);
+        EXPECT_EQ(records.fixedTimerHighScore, c.mode == FixedTimer ? 12 : 0);
+    }
+    // A record that is not beaten stays, and announces nothing.
+    records = Records{};
+    records.overallHighScore = 12;
+    records.bestShotScore = 40;
+    runOnBareMachine(headless::Script{}, [] {
+        layTwoSetsInColumnZero();
+        fireShot();
+    });
+    EXPECT_EQ(records.bestShotScore, 40);
+    EXPECT_EQ(playState.newHighScore, 0);
+}
+
+TEST(Records, TheShooterScoresBeforeTheTurnPasses) {
+    records = Records{};
+    runOnBareMachine(headless::Script{}, [] {
+        layTwoSetsInColumnZero();
+        playState.mode = MultiPlayer;
+        playState.playerCount = 2;
+        playState.currentPlayer = 2;
+        playState.turnsLeft = 10;
+        fireShot();
+    });
+    EXPECT_EQ(playState.currentPlayer, 1) << "the turn passed";
+    EXPECT_EQ(playState.scores[2], 12);
+    EXPECT_EQ(records.overallHighScore, 12) << "from the shooter's score, not the next player's";
+}
+
+class ResultsScreen : public ::testing::Test {
+protected:
+    void SetUp() override { forgetAssets(); }
+    void TearDown() override { forgetAssets(); }
+    GameFolder folder;
+};
+
+// The whole screen after a completed challenge level: the new high score and the levels it
+// opens, each a line lower; the state and the save file follow.
+TEST_F(ResultsScreen, ACompletedLevelListsWhatItOpensUnderTheNewHighScore) {
+    struct Case {
+        int newHighScore;
+        int firstLineY;
+    };
+    for (const Case c : {Case{0, 165}, Case{250, 183}}) {
+        SCOPED_TRACE(c.newHighScore);
+        TearDown();
+        headless::SurfacePtr shown;
+        std::string saved;
+        headless::Script script;
+        Player player;
+        player.then([] { return onMenu(MainMenu); }, [&] {
+            records.challengeState = {};
+            levelState(1) = Open;
+            playState.newHighScore = c.newHighScore;
+            playState.scores.fill(0);
+            playState.currentPlayer = 1;
+            showResults(1);
+        });
+        player.attach(script, [&](int, bool idle) {
+            if (idle && !shown) {
+                shown = copyOfScreen();
+                saved = folder.readSaveFile();
+                headless::sendPress(Buttons::VolUp);  // does not end the wait
+                headless::sendRelease(Buttons::VolUp);
+                headless::sendPress(Buttons::B);
+            }
+        });
+        script.stopAfter(200);
+        runGame(script);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(showsBodyText(shown.get(), "You completed level 1", -1, 62));
+        EXPECT_EQ(showsBodyText(shown.get(), "New highscore: 250", -1, 165), c.newHighScore > 0);
+        EXPECT_TRUE(showsBodyText(shown.get(), "unlocked level: 2", -1, c.firstLineY));
+        EXPECT_TRUE(showsBodyText(shown.get(), "unlocked level: 6", -1, c.firstLineY + 18));
+        EXPECT_TRUE(showsBodyText(shown.get(), "Press <  to continue, SELECT to view game", 15, 220));
+        EXPECT_EQ(levelState(1), Completed);
+        EXPECT_EQ(levelState(2), Open);
+        EXPECT_EQ(levelState(6), Open);
+        // Lines 14, 15 and 19 of the file: levels 1, 2 and 6.
+        EXPECT_NE(saved.find("\n2\n1\n0\n0\n0\n1\n"), std::string::npos) << "stored before the wait";
+    }
+}
+
+TEST_F(ResultsScreen, VolumeKeysMoveTheVolumeByTwoWithoutEndingTheWait) {
+    headless::Script script;
+    Player player;
+    int waits = 0;
+    settings.volume = settings.spareVolume = 195;
+    player.then([] { return onMenu(MainMenu); }, [] {
+        settings.volume = settings.spareVolume = 195;
+        volumeDelta = 0;
+        showResults(ResultStatistics);
+    });
+    player.then([&] { return player.idle(); }, [&] { player.tap(Buttons::VolUp, 6); });
+    player.then([&] { return player.idle() && ++waits > 8; }, [&] { player.tap(Buttons::A); });
+    player.attach(script);
+    script.stopAfter(300);
+    runGame(script);
+    EXPECT_TRUE(player.done()) << "the volume keys ended the wait";
+    EXPECT_EQ(settings.volume, 200);
+    EXPECT_EQ(settings.spareVolume, 200);
+}
+
+}  // namespace
