@@ -156,8 +156,11 @@ headless::SurfacePtr copyOfScreen() {
     return headless::SurfacePtr(SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE));
 }
 
-bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y) {
-    headless::SurfacePtr rendering(renderBodyText(text, 255, 255, 255));
+namespace {
+
+bool showsText(SDL_Surface* frame, TTF_Font* font, const char* text, int x, int y) {
+    SDL_Color white{255, 255, 255, 0};
+    headless::SurfacePtr rendering(font ? TTF_RenderText_Blended(font, text, white) : nullptr);
     if (!rendering || !frame) return false;
     SDL_Surface* r = rendering.get();
     if (x < 0) x = (320 - r->w) / 2;
@@ -182,4 +185,14 @@ bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y) {
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y) {
+    return showsText(frame, fontSet.body, text, x, y);
+}
+
+bool showsLargeText(SDL_Surface* frame, const char* text, int x, int y) {
+    return showsText(frame, fontSet.large, text, x, y);
 }

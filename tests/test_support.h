@@ -84,3 +84,5 @@ headless::SurfacePtr copyOfScreen();
 // Whether `frame` shows `text` in the body face, in white, with its top-left corner within
 // a few pixels of (x, y); x < 0 means centred on the screen.
 bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y);
+// The same in the large face of the menus.
+bool showsLargeText(SDL_Surface* frame, const char* text, int x, int y);
