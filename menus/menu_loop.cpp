@@ -21,6 +21,9 @@ namespace {
 // The loop's own held directions (not the game's): every run starts with none.
 HeldDirections menuHeld;
 int runningLoops = 0;
+// Loops busy with their events: an entry's action (a wipe, a game, another screen) runs
+// while its loop is busy.
+int busyLoops = 0;
 
 MenuItem& selectedEntry() { return menus[currentMenu][selectedItem]; }
 
@@ -140,7 +143,13 @@ void runMenuLoop() {
     for (;;) {
         drawMenu();
         finishFrame();
-        drainScreenEvents(menuKeys);
+        {
+            struct Busy {
+                Busy() { ++busyLoops; }
+                ~Busy() { --busyLoops; }
+            } busy;
+            drainScreenEvents(menuKeys);
+        }
         if (volumeDelta != 0) {
             stepVolume(NoVolumeLimit);
             optionEntry(VolumeEntry).value = settings.volume;
@@ -153,6 +162,8 @@ void runMenuLoop() {
 }
 
 int menuLoopDepth() { return runningLoops; }
+
+bool menuShowing() { return runningLoops > 0 && busyLoops == runningLoops - 1; }
 
 void reenterMenuLoop() {
     menuHeld = HeldDirections{};

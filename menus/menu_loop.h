@@ -20,6 +20,9 @@ void drawMenu();
 void runMenuLoop();
 // How many menu loops are running: 1 for the menus, 2 while the pause menu is up.
 int menuLoopDepth();
+// True while the innermost menu loop is on the screen taking input, not running an entry's
+// action (a wipe, a game, another screen).
+bool menuShowing();
 // Called by a screen as it returns into the menu loop that started it: the loop carries on
 // as if entered anew on the menu now current (no held directions, the menus' star view),
 // and a game left through "Quit to Menu" is over.

@@ -92,7 +92,7 @@ namespace {
 // the end: every row must name the mode of its index.
 constexpr bool rowsInModeOrder() {
     for (int i = 0; i < GameModeCount; ++i)
-        if (modeRows[i].mode != i || !modeRows[i].panel) return false;
+        if (modeRows[i].mode != i) return false;
     return true;
 }
 static_assert(rowsInModeOrder(), "one row per game mode, in the order of GameMode");

@@ -19,22 +19,6 @@
 
 namespace {
 
-// The way from the MainMenu into each mode.
-void planStart(Player& player, GameMode mode) {
-    switch (mode) {
-        case FreePlay: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 3); break;
-        case NoMiss: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 2); break;
-        case FixedTimer: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 1).choose(TimerMenu, 0); break;
-        case RelativeTimer: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 1).choose(TimerMenu, 1); break;
-        case MultiPlayer:
-            player.choose(MainMenu, 1).choose(MultiPlayerMenu, 2);
-            // "Player %i goes first" waits for a button before the first frame.
-            player.then([&player] { return player.idle(); }, [&player] { player.tap(Buttons::A); });
-            break;
-        case Challenge: break;
-    }
-}
-
 bool waitingOnResults(const Player& player) { return player.idle() && !gameInPlay(); }
 
 class GameModes : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include "app/assets.h"
 #include "app/startup.h"
+#include "board/board.h"
 #include "gfx/draw.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
@@ -148,9 +149,9 @@ Player& Player::choose(int menu, int entry) {
     return *this;
 }
 
-bool onMenu(int menu) { return menuLoopDepth() == 1 && !gameInPlay() && currentMenu == menu; }
+bool onMenu(int menu) { return menuLoopDepth() == 1 && menuShowing() && currentMenu == menu; }
 bool inGame() { return gameInPlay() && menuLoopDepth() == 1; }
-bool inPause() { return gameInPlay() && menuLoopDepth() == 2 && currentMenu == PauseMenu; }
+bool inPause() { return gameInPlay() && menuLoopDepth() == 2 && menuShowing() && currentMenu == PauseMenu; }
 
 headless::SurfacePtr copyOfScreen() {
     return headless::SurfacePtr(SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE));
@@ -195,4 +196,19 @@ bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y) {
 
 bool showsLargeText(SDL_Surface* frame, const char* text, int x, int y) {
     return showsText(frame, fontSet.large, text, x, y);
+}
+
+void planStart(Player& player, int mode) {
+    switch (mode) {
+        case FreePlay: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 3); break;
+        case NoMiss: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 2); break;
+        case FixedTimer: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 1).choose(TimerMenu, 0); break;
+        case RelativeTimer: player.choose(MainMenu, 0).choose(SinglePlayerMenu, 1).choose(TimerMenu, 1); break;
+        case MultiPlayer:
+            player.choose(MainMenu, 1).choose(MultiPlayerMenu, 2);
+            // "Player %i goes first" waits for a button before the first frame.
+            player.then([&player] { return player.idle(); }, [&player] { player.tap(Buttons::A); });
+            break;
+        default: break;
+    }
 }

@@ -74,7 +74,8 @@ private:
     int stepNow = 0;
 };
 
-// Where the program is: the menus of the loop that started it, a game, the pause menu.
+// Where the program is: a menu of the loop that started it, on the screen and taking input;
+// a game in play (not paused); the pause menu.
 bool onMenu(int menu);
 bool inGame();
 bool inPause();
@@ -86,3 +87,7 @@ headless::SurfacePtr copyOfScreen();
 bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y);
 // The same in the large face of the menus.
 bool showsLargeText(SDL_Surface* frame, const char* text, int x, int y);
+
+// Plans the way from the MainMenu into a game of `mode` (not Challenge), past the first
+// player's box of a multi-player game.
+void planStart(Player& player, int mode);
