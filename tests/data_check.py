@@ -58,11 +58,11 @@ SYMBOLS = {";": "semicolon", "<": "less", ">": "greater", "*": "asterisk",
            "[": "bracketleft", "~": "asciitilde", "{": "braceleft",
            "`": "grave"}
 
-# Texts the game draws at fixed places, as (text, face size in pixels, widest
-# rendering that stays in place), measured with SDL_ttf as the game renders them.
-# Menu entries: the highlight starts at the entry's x and its right-hand marker
-# stands at x + width, so the label must end by then; an option entry is checked
-# with every value it can show.
+# Texts the game draws at fixed places, measured with SDL_ttf as the game
+# renders them.  Menu entries at 18 px, with their highlight width: the
+# highlight starts at the entry's x and its right-hand marker stands at
+# x + width, so the label must end by then; an option entry is checked with
+# every value it can show.
 MENU_ENTRIES = (
     [("Single Player", 120), ("Multi-Player", 110), ("High Scores", 101),
      ("Options", 65), ("Quit", 38), ("Timer Mode", 95), ("FreePlay", 75),
@@ -72,15 +72,17 @@ MENU_ENTRIES = (
 # A label much narrower than its highlight sits visibly off-centre in it.
 MENU_FILL = 0.8
 
-# High-score lines: label and value from a fixed x, with the highlight width
-# the line was laid out for; a small value ends about there, a five-digit one
-# still on the screen.
+# High-score lines at 18 px: label and value from a fixed x, with the
+# highlight width the line was laid out for; a small value ends about there,
+# a five-digit one still on the screen.
 HIGH_SCORE_LINES = [
     ("Overall High Score: ", 57, 206), ("Highest Score in 1 Shot: ", 34, 252),
     ("Longest Time In Rel.Timer: ", 21, 278), ("HighScore without Missing: ", 25, 270),
     ("Most Sets in 1 Shot: ", 55, 210), ("Most Quops in 1 Shot: ", 51, 218),
     ("Highscore in Rel.Timer: ", 48, 224)]
 
+# Other lines, as (text, face size in pixels, widest rendering that stays in
+# place).
 LINES = [
     # the tutorial's band spans the screen and its lines start at x 3
     ("message.  Using > * [ ~ { ` , you can control", 14, 316),
