@@ -1,5 +1,5 @@
-"""The game font, 1.ttf: DejaVu Sans Condensed Bold cut down to Latin-1, renamed,
-with eight extra glyphs for the console controls.
+"""The game font, 1.ttf: DejaVu Sans Condensed Bold cut down to Latin-1, narrowed,
+renamed, with eight extra glyphs for the console controls.
 
 The game writes its help texts with plain Latin-1 strings, so the controls
 are drawn by reusing eight ASCII characters that the texts never need.
@@ -12,10 +12,12 @@ import io
 import math
 
 from fontTools import subset
+from fontTools.misc.roundTools import otRound
 from fontTools.pens.reverseContourPen import ReverseContourPen
 from fontTools.pens.transformPen import TransformPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables import ttProgram
 
 SOURCE = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"
 
@@ -41,10 +43,11 @@ ORIGINAL_GLYPHS = {";": "semicolon", "<": "less", ">": "greater",
                    "*": "asterisk", "[": "bracketleft", "~": "asciitilde",
                    "{": "braceleft", "`": "grave"}
 
-# Geometry in font units (2048 per em).  A digit advances 1425; the symbols
-# are a little wider so they do not crowd the words around them, and the
-# disc reaches just past baseline and cap height, as big as a line of
-# capitals allows, since it has to carry a readable letter at 14 px.
+# Geometry in font units (2048 per em).  A digit advances 1203 once the
+# letters are narrowed; the symbols keep their own, wider advance so they do
+# not crowd the words around them, and the disc reaches just past baseline and
+# cap height, as big as a line of capitals allows, since it has to carry a
+# readable letter at 14 px.
 ADVANCE = 1850
 CENTRE = (ADVANCE / 2.0, 745.0)
 RADIUS = 860.0
@@ -127,15 +130,20 @@ def _make_glyph(glyphset, name):
 
 def _latin1_subset(path):
     opts = subset.Options()
-    opts.hinting = True
+    # DejaVu Sans Condensed has no instructions for its glyphs, only the programs
+    # shared by the family; they go, and _render_unhinted keeps what they did for
+    # this face.
+    opts.hinting = False
     opts.glyph_names = True
     opts.legacy_kern = True          # SDL_ttf kerns from the 'kern' table
     opts.name_IDs = ["*"]
     opts.name_languages = ["*"]
     opts.name_legacy = True
     opts.notdef_outline = True
-    opts.layout_features = ["*"]
-    opts.drop_tables += ["FFTM"]     # FontForge's build timestamps
+    opts.layout_features = []
+    # FontForge's build timestamps, and the OpenType layout: SDL_ttf kerns from 'kern'
+    # alone, and positioning left at the old widths would mislead any other renderer.
+    opts.drop_tables += ["FFTM", "GPOS", "GSUB", "GDEF"]
     font = TTFont(path)
     sub = subset.Subsetter(opts)
     unicodes = list(range(0x20, 0x7F)) + list(range(0xA0, 0x100))
@@ -147,6 +155,67 @@ def _latin1_subset(path):
     return TTFont(buf)
 
 
+# The game's menus, tutorial lines and message boxes sit at fixed places in boxes of
+# fixed widths, made for a narrower face than DejaVu Sans Condensed. The letters are
+# narrowed to three quarters and spaced a little wider: the added spacing evens out
+# the widths of short labels (narrowing alone, enough to fit "Timer Mode" into its
+# box, leaves "Players: 6", laid out for the same width, further short of it) and
+# keeps small text legible. The button symbols keep their shape and own advance.
+WIDTH_SCALE = 0.76
+TRACKING = 120          # font units added to every advance (2048 per em)
+
+
+def _narrow(font):
+    """Scale outlines, advances and kerning horizontally and add the letter spacing.
+
+    Each glyph moves right by half its added spacing, so the spacing falls evenly on
+    both sides; glyphs without advance (accents made to be placed) get none.
+    """
+    glyf, hmtx = font["glyf"], font["hmtx"]
+    order = font.getGlyphOrder()
+    shift = {}
+    for name in order:
+        advance = hmtx[name][0]
+        shift[name] = TRACKING / 2.0 if advance else 0.0
+    for name in order:
+        glyph = glyf[name]
+        if glyph.isComposite():
+            for c in glyph.components:
+                # the component arrives already scaled and shifted by its own amount
+                c.x = otRound(c.x * WIDTH_SCALE + shift[name] - shift[c.glyphName])
+        elif glyph.numberOfContours > 0:
+            coords = glyph.coordinates
+            for i in range(len(coords)):
+                x, y = coords[i]
+                coords[i] = (otRound(x * WIDTH_SCALE + shift[name]), y)
+    for name in order:
+        glyph = glyf[name]
+        glyph.recalcBounds(glyf)
+        advance = hmtx[name][0]
+        if advance:
+            advance = otRound(advance * WIDTH_SCALE + TRACKING)
+        hmtx[name] = (advance, getattr(glyph, "xMin", 0) if glyph.numberOfContours else 0)
+    for table in font["kern"].kernTables:
+        for pair, value in table.kernTable.items():
+            table.kernTable[pair] = otRound(value * WIDTH_SCALE)
+
+
+def _render_unhinted(font):
+    """Keep FreeType on its TrueType engine, which draws the outlines as they are.
+
+    A TrueType font without any program gets FreeType's auto-hinter instead: it
+    rounds letters and symbols up to a pixel wider at these sizes, so the layout
+    widths no longer hold, and it bends the stick symbols at 12 px.  The usual
+    program of an unhinted font, dropout control and nothing else, avoids that.
+    """
+    prep = newTable("prep")
+    prep.program = ttProgram.Program()
+    prep.program.fromAssembly(["PUSHW[ ]", "511", "SCANCTRL[ ]",
+                               "PUSHB[ ]", "4", "SCANTYPE[ ]"])
+    font["prep"] = prep
+    font["maxp"].maxStackElements = max(font["maxp"].maxStackElements, 1)
+
+
 def _rename(font):
     names = {1: FAMILY, 2: STYLE, 3: "%s %s" % (FAMILY, STYLE),
              4: "%s %s" % (FAMILY, STYLE), 6: POSTSCRIPT, 16: FAMILY,
@@ -155,8 +224,8 @@ def _rename(font):
     for rec in table.names:
         if rec.nameID in names:
             rec.string = names[rec.nameID]
-    desc = ("Derived from DejaVu Sans Condensed Bold: Latin-1 subset with added "
-            "console control symbols, renamed as its licence requires.")
+    desc = ("Derived from DejaVu Sans Condensed Bold: Latin-1 subset, narrowed, with "
+            "added console control symbols, renamed as its licence requires.")
     table.setName(desc, 10, 3, 1, 0x409)
     table.setName(desc, 10, 1, 0, 0)
 
@@ -183,6 +252,8 @@ def build(out_path, source=SOURCE):
     new = {}
     for name in SYMBOLS.values():
         new[name] = _make_glyph(glyphset, name)
+    # the symbols are drawn from the letters at their full width, then added after
+    _narrow(font)
     order = font.getGlyphOrder() + list(new)
     glyf = font["glyf"]
     for name, glyph in new.items():
@@ -195,6 +266,8 @@ def build(out_path, source=SOURCE):
         if table.isUnicode():
             for ch, name in SYMBOLS.items():
                 table.cmap[ord(ch)] = name
+    font["OS/2"].recalcAvgCharWidth(font)
+    _render_unhinted(font)
     _tighten_ascent(font)
     _rename(font)
     font.recalcTimestamp = False

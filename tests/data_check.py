@@ -4,9 +4,11 @@
     /usr/bin/python3 tests/data_check.py build/data
 
 Exits non-zero, listing every problem, if a file is missing or has the
-wrong size, format or contents for the way the game loads it.
+wrong size, format or contents for the way the game loads it, or if the
+font no longer fits the texts into the places the game draws them.
 """
 
+import ctypes
 import os
 import re
 import struct
@@ -55,6 +57,46 @@ PICTURES = [
 SYMBOLS = {";": "semicolon", "<": "less", ">": "greater", "*": "asterisk",
            "[": "bracketleft", "~": "asciitilde", "{": "braceleft",
            "`": "grave"}
+
+# Texts the game draws at fixed places, measured with SDL_ttf as the game
+# renders them.  Menu entries at 18 px, with their highlight width: the
+# highlight starts at the entry's x and its right-hand marker stands at
+# x + width, so the label must end by then; an option entry is checked with
+# every value it can show.
+MENU_ENTRIES = (
+    [("Single Player", 120), ("Multi-Player", 110), ("High Scores", 101),
+     ("Options", 65), ("Quit", 38), ("Timer Mode", 95), ("FreePlay", 75),
+     ("Fixed Timer", 103), ("Relative Timer", 128)]
+    + [("Players: %d" % n, 95) for n in range(2, 7)]
+    + [("Quop Speed: %d" % n, 120) for n in range(1, 4)])
+# A label much narrower than its highlight sits visibly off-centre in it.
+MENU_FILL = 0.8
+
+# High-score lines at 18 px: label and value from a fixed x, with the
+# highlight width the line was laid out for; a small value ends about there,
+# a five-digit one still on the screen.
+HIGH_SCORE_LINES = [
+    ("Overall High Score: ", 57, 206), ("Highest Score in 1 Shot: ", 34, 252),
+    ("Longest Time In Rel.Timer: ", 21, 278), ("HighScore without Missing: ", 25, 270),
+    ("Most Sets in 1 Shot: ", 55, 210), ("Most Quops in 1 Shot: ", 51, 218),
+    ("Highscore in Rel.Timer: ", 48, 224)]
+
+# Other lines, as (text, face size in pixels, widest rendering that stays in
+# place).
+LINES = [
+    # the tutorial's band spans the screen and its lines start at x 3
+    ("message.  Using > * [ ~ { ` , you can control", 14, 316),
+    ("Whenever you score points, some time is added", 14, 316),
+    ("to the clock.  If you run out of time, you lose!", 14, 316),
+    ("you can press START to skip to the next one.", 14, 316),
+    ("In the game, [ ~ { `  will move the quop.  ", 14, 316),
+    # the results screen: the footer at x 15, the players' scores at x 22
+    ("Press <  to continue, SELECT to view game", 14, 305),
+    ("1P: 120 2P: 100 3P: 100 4P: 100 5P: 100 6P: 100", 14, 298),
+    # a message box is 6 pixels wider than its message and must fit the screen
+    ("Get as many points as you can in 1 Minute", 14, 314),
+    ("Congratulations, youve completed Quopz!", 14, 314),
+]
 
 MUSIC = ["%d.ogg" % n for n in range(1, 7)]
 SAVE_LINES = 38
@@ -126,12 +168,86 @@ def check_font(folder, errors):
             errors.append("1.ttf: %r has DejaVu's own outline" % ch)
         if font["hmtx"][glyph][0] <= digit:
             errors.append("1.ttf: %r is no wider than a digit" % ch)
+        g = font["glyf"][glyph]
+        if abs((g.xMax - g.xMin) - (g.yMax - g.yMin)) > 0.02 * (g.yMax - g.yMin):
+            errors.append("1.ttf: %r is %dx%d units, no longer round"
+                          % (ch, g.xMax - g.xMin, g.yMax - g.yMin))
     # the originals stay, since accented letters are built from them
     if "grave" not in font.getGlyphOrder() or cmap.get(0xE0) is None:
         errors.append("1.ttf: lost the grave accent or a-grave")
     for name in ("FONT-LICENSE.txt",):
         if not os.path.exists(os.path.join(folder, name)):
             errors.append("%s: missing (the font's licence must ship with it)" % name)
+
+
+class _TextMeasure:
+    """Widths of rendered texts from SDL_ttf itself, hinting and all."""
+
+    def __init__(self, path):
+        self.lib = ctypes.CDLL("libSDL_ttf-2.0.so.0")
+        self.lib.TTF_OpenFont.restype = ctypes.c_void_p
+        self.lib.TTF_OpenFont.argtypes = [ctypes.c_char_p, ctypes.c_int]
+        self.lib.TTF_CloseFont.argtypes = [ctypes.c_void_p]
+        self.lib.TTF_SizeText.argtypes = [ctypes.c_void_p, ctypes.c_char_p,
+                                          ctypes.POINTER(ctypes.c_int),
+                                          ctypes.POINTER(ctypes.c_int)]
+        if self.lib.TTF_Init() != 0:
+            raise OSError("TTF_Init failed")
+        self.path = path
+        self.faces = {}
+
+    def width(self, text, size):
+        if size not in self.faces:
+            face = self.lib.TTF_OpenFont(self.path.encode(), size)
+            if not face:
+                raise OSError("SDL_ttf cannot open %s at %d px" % (self.path, size))
+            self.faces[size] = face
+        w, h = ctypes.c_int(), ctypes.c_int()
+        if self.lib.TTF_SizeText(self.faces[size], text.encode("latin-1"),
+                                 ctypes.byref(w), ctypes.byref(h)) != 0:
+            raise OSError("SDL_ttf cannot measure %r" % text)
+        return w.value
+
+    def close(self):
+        for face in self.faces.values():
+            self.lib.TTF_CloseFont(face)
+        self.lib.TTF_Quit()
+
+
+def check_text_fit(folder, errors):
+    path = os.path.join(folder, "1.ttf")
+    if not os.path.exists(path):
+        return                      # check_font reports it
+    try:
+        measure = _TextMeasure(path)
+    except OSError as e:
+        errors.append("1.ttf: cannot measure texts with SDL_ttf (%s)" % e)
+        return
+    try:
+        for text, box in MENU_ENTRIES:
+            w = measure.width(text, 18)
+            if w > box:
+                errors.append("1.ttf: menu entry %r is %d px wide at 18 px, past its "
+                              "%d px highlight" % (text, w, box))
+            elif w < MENU_FILL * box:
+                errors.append("1.ttf: menu entry %r is %d px wide at 18 px, off-centre "
+                              "in its %d px highlight" % (text, w, box))
+        for label, x, box in HIGH_SCORE_LINES:
+            w = measure.width(label + "0", 18)
+            if not MENU_FILL * box <= w <= box:
+                errors.append("1.ttf: high-score line %r is %d px wide at 18 px, laid "
+                              "out for %d px" % (label + "0", w, box))
+            end = x + measure.width(label + "99999", 18)
+            if end > 320:
+                errors.append("1.ttf: high-score line %r with a five-digit value "
+                              "ends at x %d, off the screen" % (label, end))
+        for text, size, widest in LINES:
+            w = measure.width(text, size)
+            if w > widest:
+                errors.append("1.ttf: %r is %d px wide at %d px, more than the %d px "
+                              "it has" % (text, w, size, widest))
+    finally:
+        measure.close()
 
 
 def _vorbis_info(path):
@@ -210,7 +326,8 @@ def main(argv):
     if not os.path.isdir(folder):
         errors.append("%s: no such folder" % folder)
     else:
-        for check in (check_pictures, check_font, check_sounds, check_save):
+        for check in (check_pictures, check_font, check_text_fit, check_sounds,
+                      check_save):
             check(folder, errors)
     for e in errors:
         print("FAIL " + e)
