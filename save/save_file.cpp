@@ -3,11 +3,10 @@
 #include "menus/menu_model.h"
 #include "save/save_calls.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -61,16 +60,40 @@ std::array<int*, FieldCount> fieldsInFileOrder() {
     return f;
 }
 
-// One integer as "%i" reads it (sign, decimal, 0 octal, 0x hex), clamped to int instead of
-// overflowing. Returns false at text that is not a number.
-bool readInteger(const char*& text, int& value) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 0);
-    if (end == text) return false;
-    if (v > INT_MAX) v = INT_MAX;
-    if (v < INT_MIN) v = INT_MIN;
-    value = int(v);
-    text = end;
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 16;
+}
+
+// One integer as "%i" reads it: white space, an optional sign, then 0x and hexadecimal
+// digits, 0 and octal digits, or decimal digits. A number beyond int's range is the nearest
+// int. Returns false, moving nothing, at text that is not a number.
+bool readInteger(const char*& cursor, const char* end, int& value) {
+    const char* p = cursor;
+    while (p != end && isSpace(*p)) ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    int base = 10;
+    if (p != end && *p == '0') {
+        base = 8;
+        // "0x" without a hexadecimal digit after it is the number 0 followed by an x.
+        if (end - p > 2 && (p[1] == 'x' || p[1] == 'X') && digitValue(p[2]) < 16) {
+            base = 16;
+            p += 2;
+        }
+    }
+    const char* digits = p;
+    constexpr long long Beyond = 1LL << 31;  // one more than INT_MAX; INT_MIN's magnitude
+    long long magnitude = 0;
+    for (; p != end && digitValue(*p) < base; ++p)
+        magnitude = std::min(magnitude * base + digitValue(*p), Beyond);
+    if (p == digits) return false;
+    value = negative ? int(-magnitude) : int(std::min(magnitude, Beyond - 1));
+    cursor = p;
     return true;
 }
 
@@ -90,7 +113,7 @@ bool readRegularFile(int fd, std::string& text) {
     }
     // Cut at the limit, but never in the middle of a number: that would read a wrong value.
     text.resize(MaxSaveBytes + 1);
-    while (!text.empty() && !std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && !isSpace(text.back())) text.pop_back();
     return true;
 }
 
@@ -154,11 +177,10 @@ void syncFolder(const std::string& folder) {
 }  // namespace
 
 int readSaveText(const char* text, std::size_t size) {
-    const std::string terminated(text, size);  // strtol reads up to a NUL
-    const char* cursor = terminated.c_str();
+    const char* cursor = text;
     int fieldsRead = 0;
     for (int* field : fieldsInFileOrder()) {
-        if (!readInteger(cursor, *field)) break;
+        if (!readInteger(cursor, text + size, *field)) break;
         ++fieldsRead;
     }
 

@@ -195,6 +195,12 @@ TEST(SaveFile, ReadsIntegersLineByLineUntilTheFirstNonNumber) {
         {"a lone minus sign", "5\n-\n3\n", {{1, 5}}, 3},
         {"number then junk on one line", "12abc\n4\n", {{1, 12}}, 3},
         {"carriage returns", "3\r\n4\r\n1\r\n", {{1, 3}, {2, 4}, {3, 1}}, 2},
+        {"beyond int is the nearest int",
+         "99999999999999999999\n4\n-2147483649\n2147483647\n-0x80000000\n0x80000000\n-2147483648\n",
+         {{1, INT_MAX}, {2, 4}, {3, INT_MIN}, {4, INT_MAX}, {5, INT_MIN}, {6, INT_MAX}, {7, INT_MIN}}, 2},
+        {"0x without a hex digit is 0, then an x", "0x\n4\n", {{1, 0}}, 3},
+        {"8 ends an octal number", "08\n", {{1, 0}, {2, 8}}, 3},
+        {"a sign alone, then a number", "+ 5\n", {}, 3},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
