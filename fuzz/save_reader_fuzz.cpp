@@ -71,7 +71,7 @@ void checkResult(int fieldsRead) {
 // The C library's reading of the same text: strtol with base 0, from number to number up
 // to the first NUL, each value taken to the nearest int. Returns how many it read.
 int libraryRead(const uint8_t* data, size_t size, Fields& values) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text(size ? reinterpret_cast<const char*>(data) : "", size);
     const char* cursor = text.c_str();
     int n = 0;
     for (; n < FieldCount; ++n) {

@@ -43,9 +43,11 @@ figure() { sed -n "s/^stat::$1: *//p" "$log" | tail -n 1; }
 executions="$(figure number_of_executed_units)"
 speed="$(figure average_exec_per_sec)"
 seconds="$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)"
+# libFuzzer's last line: "#N DONE cov: EDGES ft: FEATURES corp: INPUTS/BYTES ..."
+coverage="$(sed -n 's/.*DONE *cov: \([0-9]*\) ft: \([0-9]*\) corp: \([0-9]*\).*/\1 edges, \2 features, \3 inputs kept/p' "$log" | tail -n 1)"
 findings="$(find "$build/findings" -type f | wc -l)"
 echo "save reader fuzzed: ${executions:-?} executions in ${seconds:-?} s (${speed:-?} per second)," \
-  "corpus $(find "$build/corpus" -type f | wc -l) inputs, findings: $findings"
+  "coverage ${coverage:-?}; findings: $findings"
 if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
   grep -E '^==[0-9]+==ERROR|^SUMMARY|runtime error|^save reader:' "$log" || tail -n 20 "$log"
   echo "fuzz: findings kept in $build/findings/; full log in $log" >&2
