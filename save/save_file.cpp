@@ -41,8 +41,8 @@ namespace {
 constexpr int FieldCount = 38;
 // 38 short lines fit many times over; the rest of a longer file is never read.
 constexpr std::size_t MaxSaveBytes = 65536;
-// Symbolic links followed from data/2.png to the file a save replaces (the kernel's own
-// limit for a path).
+// Symbolic links followed from data/2.png to the file a save replaces: as many as the
+// kernel follows in one path; more is a loop.
 constexpr int MaxLinks = 40;
 
 // The fields in the order of the file's lines.

@@ -38,7 +38,8 @@ extern const char* const SaveFilePath;
 
 // Reads the file at start-up. Returns false when it cannot be read: missing, not a regular
 // file (a folder, a FIFO, a device: opening never waits on one), or a read that fails; the
-// caller then shows the load-failure screen. Otherwise reads the text as readSaveText does.
+// caller then shows the load-failure screen. Otherwise reads the text as readSaveText does,
+// up to 64 KiB (a save is a few hundred bytes), never taking a number cut there in part.
 bool readSaveFile();
 
 // The reading half of readSaveFile, on text already in memory (any bytes). A line that is
@@ -53,7 +54,7 @@ int readSaveText(const char* text, std::size_t size);
 // synced, then renamed over it, so a full disk, a failing disk or a crash never leaves a
 // partial file. When data/2.png is a symbolic link, the file it leads to is replaced and
 // the link stays. The file keeps its permission bits; a read-only one is left alone. On
-// any failure the old file stays whole, no temporary file is left, nothing is reported and
-// the game goes on. Returns whether the file was replaced (a failing sync of its folder
+// any failure the old file stays whole, no temporary file of the save's is left, nothing is
+// reported and the game goes on. Returns whether the file was replaced (a failing sync of its folder
 // after the rename does not undo that).
 bool writeSaveFile();

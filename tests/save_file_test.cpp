@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -132,7 +134,7 @@ public:
         failAt = occurrence;
         failError = error;
         writeLimit = shortWrites ? 7 : SIZE_MAX;
-        seen = {};
+        seen = 0;
         fired = false;
         saveFileCalls.open = [](const char* p, int f, mode_t m) { return failHere(Call::Open) ? -1 : ::open(p, f, m); };
         saveFileCalls.read = [](int fd, void* b, size_t n) -> ssize_t { return failHere(Call::Read) ? -1 : ::read(fd, b, n); };
@@ -158,7 +160,7 @@ public:
 
 private:
     static bool failHere(Call call) {
-        if (call != failing || ++seen[int(call)] != failAt) return false;
+        if (call != failing || ++seen != failAt) return false;
         fired = true;
         errno = failError;
         return true;
@@ -167,7 +169,7 @@ private:
     static inline int failAt;
     static inline int failError;
     static inline size_t writeLimit;
-    static inline std::array<int, 8> seen;
+    static inline int seen;  // calls of the failing kind so far
     static inline bool fired;
 };
 
