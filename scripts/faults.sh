@@ -6,7 +6,8 @@
 # The killer and the saving processes are build/save_writer (tests/tools/save_writer.cpp),
 # made of the game's own reader and writer. It works in a fresh folder under /tmp and
 # prints the kills, the files checked, the torn files found (0, or the script fails), the
-# saves that landed and the kills that left a temporary file for the next save to remove.
+# saves completed between the kills and the kills that left a temporary file for the next
+# save to remove.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kills="${1:-1000}"

@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
 
     const double ms = std::chrono::duration<double, std::milli>(saveTime).count();
     std::printf("kill -9 during saves: %ld kills, %ld files checked, torn files found: %ld; "
-                "%d saves landed, %ld kills left a temporary file (removed by the next save), "
-                "failed saves: %ld, a save takes %.1f ms\n",
-                kills, checked, torn, last + 1, leftovers, failedSaves, ms);
+                "%d saves completed between the kills, %ld kills left a temporary file (removed "
+                "by the next save), failed saves: %ld, a save takes %.1f ms\n",
+                kills, checked, torn, last - Timed, leftovers, failedSaves, ms);
     return torn == 0 && failedSaves == 0 ? 0 : 1;
 }
