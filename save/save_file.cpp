@@ -1,12 +1,15 @@
 #include "save/save_file.h"
 
 #include "menus/menu_model.h"
+#include "save/save_calls.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Settings settings;
@@ -16,8 +19,31 @@ const char* const SaveFilePath = "data/2.png";
 
 namespace {
 
+const SaveFileCalls SystemCalls = {
+    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    ::read,
+    ::write,
+    ::fchmod,
+    ::fsync,
+    ::close,
+    ::rename,
+    ::unlink,
+};
+
+}  // namespace
+
+SaveFileCalls saveFileCalls = SystemCalls;
+
+void restoreSaveFileCalls() { saveFileCalls = SystemCalls; }
+
+namespace {
+
 constexpr int FieldCount = 38;
-constexpr const char* TemporaryPath = "data/2.png.new";
+// 38 short lines fit many times over; the rest of a longer file is never read.
+constexpr std::size_t MaxSaveBytes = 65536;
+// Symbolic links followed from data/2.png to the file a save replaces: as many as the
+// kernel follows in one path; more is a loop.
+constexpr int MaxLinks = 40;
 
 // The fields in the order of the file's lines.
 std::array<int*, FieldCount> fieldsInFileOrder() {
@@ -34,53 +60,147 @@ std::array<int*, FieldCount> fieldsInFileOrder() {
     return f;
 }
 
-// One integer as "%i" reads it (sign, decimal, 0 octal, 0x hex), clamped to int instead of
-// overflowing. Returns false at text that is not a number.
-bool readInteger(const char*& text, int& value) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 0);
-    if (end == text) return false;
-    if (v > INT_MAX) v = INT_MAX;
-    if (v < INT_MIN) v = INT_MIN;
-    value = int(v);
-    text = end;
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 16;
+}
+
+// One integer as "%i" reads it: white space, an optional sign, then 0x and hexadecimal
+// digits, 0 and octal digits, or decimal digits. A number beyond int's range is the nearest
+// int. Returns false, moving nothing, at text that is not a number.
+bool readInteger(const char*& cursor, const char* end, int& value) {
+    const char* p = cursor;
+    while (p != end && isSpace(*p)) ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    int base = 10;
+    if (p != end && *p == '0') {
+        base = 8;
+        // "0x" without a hexadecimal digit after it is the number 0 followed by an x.
+        if (end - p > 2 && (p[1] == 'x' || p[1] == 'X') && digitValue(p[2]) < 16) {
+            base = 16;
+            p += 2;
+        }
+    }
+    const char* digits = p;
+    constexpr long long Beyond = 1LL << 31;  // one more than INT_MAX; INT_MIN's magnitude
+    long long magnitude = 0;
+    for (; p != end && digitValue(*p) < base; ++p)
+        magnitude = std::min(magnitude * base + digitValue(*p), Beyond);
+    if (p == digits) return false;
+    value = negative ? int(-magnitude) : int(std::min(magnitude, Beyond - 1));
+    cursor = p;
     return true;
 }
 
-std::string readWholeFile(std::FILE* f) {
+// The text of a regular file, or false. A folder reads as empty and a FIFO with no writer
+// would block the start-up for ever, so neither is taken for a save file.
+bool readRegularFile(int fd, std::string& text) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    char buffer[4096];
+    // One byte past the limit tells whether the file goes on.
+    while (text.size() <= MaxSaveBytes) {
+        const ssize_t n = saveFileCalls.read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text.append(buffer, std::size_t(n));
+    }
+    // Cut at the limit, but never in the middle of a number: that would read a wrong value.
+    text.resize(MaxSaveBytes + 1);
+    while (!text.empty() && !isSpace(text.back())) text.pop_back();
+    return true;
+}
+
+std::string saveText() {
     std::string text;
-    char buffer[512];
-    size_t n;
-    // Anything past 64 KiB cannot be part of 38 short lines.
-    while (text.size() < 65536 && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
+    char line[16];
+    for (const int* field : fieldsInFileOrder()) {
+        std::snprintf(line, sizeof line, "%i\n", *field);
+        text += line;
+    }
     return text;
 }
 
-void syncFolder() {
-    int dir = open("data", O_RDONLY | O_DIRECTORY);
-    if (dir < 0) return;
-    fsync(dir);
-    close(dir);
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = saveFileCalls.write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// The file a save replaces: data/2.png itself, or the end of its chain of symbolic links,
+// so a save the player keeps elsewhere through a link stays there and the link stays a link.
+bool findSaveTarget(std::string& path) {
+    path = SaveFilePath;
+    for (int links = 0; links <= MaxLinks; ++links) {
+        struct stat st;
+        // A missing file is created, as the first save of a deleted one always was.
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        char to[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), to, sizeof to);
+        if (n <= 0 || std::size_t(n) == sizeof to) return false;
+        const std::string link(to, std::size_t(n));
+        const std::size_t slash = path.rfind('/');
+        if (link[0] == '/' || slash == std::string::npos)
+            path = link;
+        else
+            path = path.substr(0, slash + 1) + link;
+    }
+    return false;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Makes the rename itself survive a power cut.
+void syncFolder(const std::string& folder) {
+    const int fd = saveFileCalls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    saveFileCalls.fsync(fd);
+    saveFileCalls.close(fd);
 }
 
 }  // namespace
 
-bool readSaveFile() {
-    std::FILE* f = std::fopen(SaveFilePath, "r");
-    if (!f) return false;
-    const std::string text = readWholeFile(f);
-    std::fclose(f);
-
-    const char* cursor = text.c_str();
-    for (int* field : fieldsInFileOrder())
-        if (!readInteger(cursor, *field)) break;
+int readSaveText(const char* text, std::size_t size) {
+    const char* cursor = text;
+    int fieldsRead = 0;
+    for (int* field : fieldsInFileOrder()) {
+        if (!readInteger(cursor, text + size, *field)) break;
+        ++fieldsRead;
+    }
 
     if (settings.quopSpeed != 2 && settings.quopSpeed != 4 && settings.quopSpeed != 8)
         settings.quopSpeed = 2;
     optionEntry(QuopSpeedEntry).value = settings.quopSpeed == 8 ? 3 : settings.quopSpeed == 4 ? 2 : 1;
     optionEntry(QuopSetEntry).value = settings.quopSet;
     optionEntry(VolumeEntry).value = settings.volume;
+    return fieldsRead;
+}
+
+bool readSaveFile() {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = saveFileCalls.open(SaveFilePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    std::string text;
+    const bool whole = readRegularFile(fd, text);
+    saveFileCalls.close(fd);
+    if (!whole) return false;
+    readSaveText(text.data(), text.size());
     return true;
 }
 
@@ -96,17 +216,32 @@ void takeQuopSpeedEntry() {
 bool writeSaveFile() {
     takeQuopSpeedEntry();
 
-    std::FILE* f = std::fopen(TemporaryPath, "w");
-    if (!f) return false;
-    bool ok = true;
-    for (const int* field : fieldsInFileOrder())
-        ok = ok && std::fprintf(f, "%i\n", *field) > 0;
-    ok = ok && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(TemporaryPath, SaveFilePath) != 0) {
-        std::remove(TemporaryPath);
+    std::string target;
+    if (!findSaveTarget(target)) return false;
+    struct stat old;
+    const bool replacing = stat(target.c_str(), &old) == 0;
+    if (replacing) {
+        // A read-only save is the player's to keep: root could replace it, but must not.
+        if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0) return false;
+        if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    } else if (errno != ENOENT) {
         return false;
     }
-    syncFolder();
+
+    // Whatever holds the temporary name is the remains of a killed save or planted there:
+    // remove it (a link, not what it leads to), then create the file afresh or not at all.
+    const std::string temporary = target + ".new";
+    saveFileCalls.unlink(temporary.c_str());
+    const int fd = saveFileCalls.open(temporary.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = !replacing || saveFileCalls.fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && writeAll(fd, saveText()) && saveFileCalls.fsync(fd) == 0;
+    ok = saveFileCalls.close(fd) == 0 && ok;
+    if (!ok || saveFileCalls.rename(temporary.c_str(), target.c_str()) != 0) {
+        saveFileCalls.unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(folderOf(target));
     return true;
 }

@@ -5,6 +5,7 @@
 // Owner: this module. Filled once by readSaveFile at start-up, changed by the options,
 // the game modes and the record updates, written whole by writeSaveFile.
 #include <array>
+#include <cstddef>
 
 enum ChallengeLevelState { Locked = 0, Open = 1, Completed = 2 };
 constexpr int LevelCount = 25;
@@ -40,21 +41,30 @@ inline int& levelState(int n) { return records.challengeState[(n - 1) / 5][(n - 
 // The file's path, relative to the working directory.
 extern const char* const SaveFilePath;
 
-// Reads the file at start-up. Returns false when it cannot be opened (the caller shows the
-// load-failure screen). A line that is not a number stops the reading: it and every later
-// field keep their values. A quopSpeed other than 2, 4 or 8 becomes 2 at once, since a
-// move only ends when the remaining distance is a multiple of the step. Sets the option
-// entries of the OptionsMenu from the settings.
+// Reads the file at start-up. Returns false when it cannot be read: missing, not a regular
+// file (a folder, a FIFO, a device: opening never waits on one), or a read that fails; the
+// caller then shows the load-failure screen. Otherwise reads the text as readSaveText does,
+// up to 64 KiB (a save is a few hundred bytes), never taking a number cut there in part.
 bool readSaveFile();
+
+// The reading half of readSaveFile, on text already in memory (any bytes). A line that is
+// not a number stops the reading: it and every later field keep their values. Numbers are
+// read as "%i" reads them (sign, decimal, 0 octal, 0x hex), a number out of int's range as
+// the nearest int. A quopSpeed other than 2, 4 or 8 becomes 2 at once, since a move only
+// ends when the remaining distance is a multiple of the step. Sets the option entries of
+// the OptionsMenu from the settings. Returns how many fields the text supplied, 0..38.
+int readSaveText(const char* text, std::size_t size);
 
 // Sets quopSpeed from the Options menu's "Quop Speed: " entry: 1, 2, 3 stand for 2, 4, 8
 // pixels a frame (any other entry value leaves it).
 void takeQuopSpeedEntry();
 
-// Replaces the file with the current values: written to a temporary file beside it, synced,
-// then renamed over it, so a full disk or a crash never leaves a partial file. On failure
-// the old file stays whole, nothing is reported and the game goes on. Returns whether the
-// file was replaced.
-// The speed is taken from the Options menu's entry first.
+// Replaces the file with the current values: written to a new temporary file beside it,
+// synced, then renamed over it, so a full disk, a failing disk or a crash never leaves a
+// partial file. When data/2.png is a symbolic link, the file it leads to is replaced and
+// the link stays. The file keeps its permission bits; a read-only one is left alone. On
+// any failure the old file stays whole, no temporary file of the save's is left, nothing is
+// reported and the game goes on. Returns whether the file was replaced (a failing sync of
+// its folder after the rename does not undo that). The speed is taken from the Options
+// menu's entry first.
 bool writeSaveFile();
-

@@ -14,3 +14,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUOPZ_TESTS=ON -DQUOPZ_S
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp" ctest --output-on-failure -j"$jobs")
+
+# The save file under faults, briefly: its reader fuzzed, saves killed at random moments.
+scripts/fuzz.sh 200000
+scripts/faults.sh 50

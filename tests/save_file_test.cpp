@@ -1,15 +1,25 @@
 #include "menus/menu_model.h"
+#include "save/save_calls.h"
 #include "save/save_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +83,96 @@ bool exists(const char* path) {
     return stat(path, &st) == 0;
 }
 
+// lstat, so a link itself counts.
+bool anythingAt(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+mode_t permissions(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::string readText(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+std::set<std::string> namesIn(const char* folder) {
+    std::set<std::string> names;
+    if (DIR* d = opendir(folder)) {
+        while (dirent* e = readdir(d)) names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// One system call of the save file failing with a chosen error, swapped in through the
+// save's table of calls and put back when the object goes.
+enum class Call { Open, Read, Write, Fchmod, Fsync, Close, Rename, Unlink };
+
+class InjectedFault {
+public:
+    // The `occurrence`th call (1-based) of `call` fails with `error`. With `shortWrites`,
+    // every write takes at most a few bytes, as a nearly full disk may.
+    InjectedFault(Call call, int occurrence, int error, bool shortWrites = false) {
+        failing = call;
+        failAt = occurrence;
+        failError = error;
+        writeLimit = shortWrites ? 7 : SIZE_MAX;
+        seen = 0;
+        fired = false;
+        saveFileCalls.open = [](const char* p, int f, mode_t m) { return failHere(Call::Open) ? -1 : ::open(p, f, m); };
+        saveFileCalls.read = [](int fd, void* b, size_t n) -> ssize_t { return failHere(Call::Read) ? -1 : ::read(fd, b, n); };
+        saveFileCalls.write = [](int fd, const void* b, size_t n) -> ssize_t {
+            return failHere(Call::Write) ? -1 : ::write(fd, b, std::min(n, writeLimit));
+        };
+        saveFileCalls.fchmod = [](int fd, mode_t m) { return failHere(Call::Fchmod) ? -1 : ::fchmod(fd, m); };
+        saveFileCalls.fsync = [](int fd) { return failHere(Call::Fsync) ? -1 : ::fsync(fd); };
+        // close releases the descriptor even when it reports an error, as Linux does.
+        saveFileCalls.close = [](int fd) {
+            const int r = ::close(fd);
+            return failHere(Call::Close) ? -1 : r;
+        };
+        saveFileCalls.rename = [](const char* a, const char* b) { return failHere(Call::Rename) ? -1 : ::rename(a, b); };
+        saveFileCalls.unlink = [](const char* p) { return failHere(Call::Unlink) ? -1 : ::unlink(p); };
+    }
+    ~InjectedFault() { restoreSaveFileCalls(); }
+    InjectedFault(const InjectedFault&) = delete;
+    InjectedFault& operator=(const InjectedFault&) = delete;
+
+    // Whether the failing call was reached: a row whose call never happens shows nothing.
+    static bool happened() { return fired; }
+
+private:
+    static bool failHere(Call call) {
+        if (call != failing || ++seen != failAt) return false;
+        fired = true;
+        errno = failError;
+        return true;
+    }
+    static inline Call failing;
+    static inline int failAt;
+    static inline int failError;
+    static inline size_t writeLimit;
+    static inline int seen;  // calls of the failing kind so far
+    static inline bool fired;
+};
+
 struct ReadCase {
     const char* name;
     const char* text;
@@ -97,6 +197,12 @@ TEST(SaveFile, ReadsIntegersLineByLineUntilTheFirstNonNumber) {
         {"a lone minus sign", "5\n-\n3\n", {{1, 5}}, 3},
         {"number then junk on one line", "12abc\n4\n", {{1, 12}}, 3},
         {"carriage returns", "3\r\n4\r\n1\r\n", {{1, 3}, {2, 4}, {3, 1}}, 2},
+        {"beyond int is the nearest int",
+         "99999999999999999999\n4\n-2147483649\n2147483647\n-0x80000000\n0x80000000\n-2147483648\n",
+         {{1, INT_MAX}, {2, 4}, {3, INT_MIN}, {4, INT_MAX}, {5, INT_MIN}, {6, INT_MAX}, {7, INT_MIN}}, 2},
+        {"0x without a hex digit is 0, then an x", "0x\n4\n", {{1, 0}}, 3},
+        {"8 ends an octal number", "08\n", {{1, 0}, {2, 8}}, 3},
+        {"a sign alone, then a number", "+ 5\n", {}, 3},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,11 +220,87 @@ TEST(SaveFile, ReadsIntegersLineByLineUntilTheFirstNonNumber) {
     }
 }
 
-TEST(SaveFile, MissingFileIsReportedAndChangesNothing) {
+// Whatever stands at the save file's path that is not a readable regular file ends on the
+// failure screen like a missing file, and opening it never waits.
+TEST(SaveFile, UnreadableFileIsReportedAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // runs in the game folder, after the save is removed
+        Call failing = Call::Open;   // with `error`, a call of the read that fails
+        int error = 0;
+    };
+    const Case cases[] = {
+        {"missing", [] {}},
+        {"a folder", [] { ASSERT_EQ(mkdir("data/2.png", 0755), 0); }},
+        {"a FIFO with no writer", [] { ASSERT_EQ(mkfifo("data/2.png", 0644), 0); }},
+        {"a link to a folder", [] { ASSERT_EQ(symlink(".", "data/2.png"), 0); }},
+        {"a link to a device", [] { ASSERT_EQ(symlink("/dev/zero", "data/2.png"), 0); }},
+        {"a dangling link", [] { ASSERT_EQ(symlink("gone", "data/2.png"), 0); }},
+        {"opening is denied", [] { writeText("data/2.png", "5\n4\n"); }, Call::Open, EACCES},
+        {"the disk fails the read", [] { writeText("data/2.png", "5\n4\n"); }, Call::Read, EIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder folder({"2.png"});
+        c.make();
+        resetState(before());
+        {
+            InjectedFault fault(c.failing, c.error ? 1 : 0, c.error);
+            // A blocking open of a FIFO never returns: end the test process instead of the
+            // whole run.
+            alarm(10);
+            EXPECT_FALSE(readSaveFile());
+            alarm(0);
+            EXPECT_EQ(InjectedFault::happened(), c.error != 0);
+        }
+        EXPECT_EQ(currentFields(), before());
+        EXPECT_EQ(optionEntry(QuopSpeedEntry).value, -1);
+        EXPECT_EQ(optionEntry(VolumeEntry).value, -1);
+    }
+}
+
+TEST(SaveFile, ReadsThroughLinksAndInterruptedReads) {
     GameFolder folder({"2.png"});
+    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+    writeText("elsewhere/save", "5\n4\n7\n");
+    ASSERT_EQ(symlink("../elsewhere/save", "data/2.png"), 0);
     resetState(before());
-    EXPECT_FALSE(readSaveFile());
-    EXPECT_EQ(currentFields(), before());
+    InjectedFault fault(Call::Read, 1, EINTR);
+    ASSERT_TRUE(readSaveFile());
+    EXPECT_TRUE(InjectedFault::happened());
+    Fields expected = before();
+    expected[0] = 5;
+    expected[1] = 4;
+    expected[2] = 7;
+    EXPECT_EQ(currentFields(), expected);
+}
+
+// Only the first 64 KiB of a file are read (a save is a few hundred bytes), and a number
+// that runs past them is not taken in part.
+TEST(SaveFile, LongFileIsReadUpTo64KiBNeverPartOfANumber) {
+    constexpr size_t Limit = 65536;
+    struct Case {
+        const char* name;
+        std::string tail;  // written so that it starts 3 bytes before the limit
+        std::vector<std::pair<int, int>> changed;
+    };
+    const Case cases[] = {
+        {"a number ends at the limit", "123\n4\n", {{1, 5}, {2, 8}, {3, 123}}},
+        {"a number runs past it", "1234\n4\n", {{1, 5}, {2, 8}}},
+        {"a number starts past it", "   4\n", {{1, 5}, {2, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder folder({"2.png"});
+        std::string text = "5\n8\n";
+        text.append(Limit - 3 - text.size(), ' ');
+        writeText("data/2.png", text + c.tail + std::string(100000, '\n'));
+        resetState(before());
+        Fields expected = before();
+        for (auto [line, value] : c.changed) expected[line - 1] = value;
+        ASSERT_TRUE(readSaveFile());
+        EXPECT_EQ(currentFields(), expected);
+    }
 }
 
 TEST(SaveFile, WritesEveryFieldAndReadsItBack) {
@@ -163,9 +345,14 @@ protected:
         fresh.fill(987654321);
         resetState(fresh);
         optionEntry(QuopSpeedEntry).value = 2;
+        fresh[1] = 4;
+        newText = fileText(fresh);
+        namesBefore = namesIn("data");
     }
     GameFolder folder;
     std::string oldText;
+    std::string newText;  // what a save that goes through writes
+    std::set<std::string> namesBefore;
 };
 
 TEST_F(SaveFileFailure, FullDisk) {
@@ -192,13 +379,176 @@ TEST_F(SaveFileFailure, TemporaryFileCannotBeCreated) {
 }
 
 TEST_F(SaveFileFailure, ReplacingTheFileFails) {
-    // The save file's path held by a non-empty folder: the rename over it fails.
+    // The save file's path held by a non-empty folder: a save never takes its place.
     std::remove("data/2.png");
     ASSERT_EQ(mkdir("data/2.png", 0755), 0);
     ASSERT_EQ(mkdir("data/2.png/keep", 0755), 0);
     EXPECT_FALSE(writeSaveFile());
     EXPECT_FALSE(exists("data/2.png.new"));
     EXPECT_TRUE(exists("data/2.png/keep"));
+}
+
+// Each system call of a save failing in turn, with errors a disk, a full or read-only file
+// system or a denied folder give. Up to the rename the old file stays byte for byte; after
+// it the new file is already in place and whole, and the save says so.
+TEST_F(SaveFileFailure, EachFailingCallKeepsTheOldFileOrPutsTheNewOneWhole) {
+    struct Case {
+        const char* name;
+        Call call;
+        int occurrence;  // of that call within the save
+        int error;
+        bool replaced;
+        bool shortWrites = false;
+    };
+    const Case cases[] = {
+        {"creating the temporary: folder denied", Call::Open, 1, EACCES, false},
+        {"creating the temporary: read-only file system", Call::Open, 1, EROFS, false},
+        {"creating the temporary: no room for a new file", Call::Open, 1, ENOSPC, false},
+        {"keeping the permission bits", Call::Fchmod, 1, EIO, false},
+        {"writing: disk full", Call::Write, 1, ENOSPC, false},
+        {"writing: disk error", Call::Write, 1, EIO, false},
+        {"writing: disk full after part of the text", Call::Write, 4, ENOSPC, false, true},
+        {"writing: interrupted by a signal, then resumed", Call::Write, 1, EINTR, true},
+        {"syncing the file: disk error", Call::Fsync, 1, EIO, false},
+        {"syncing the file: disk full", Call::Fsync, 1, ENOSPC, false},
+        {"closing the file: disk error", Call::Close, 1, EIO, false},
+        {"renaming: read-only file system", Call::Rename, 1, EROFS, false},
+        {"renaming: folder denied", Call::Rename, 1, EACCES, false},
+        {"renaming: disk error", Call::Rename, 1, EIO, false},
+        // After the rename: the new file is in place and whole; only its survival of a
+        // power cut is less certain.
+        {"opening the folder to sync it: denied", Call::Open, 2, EACCES, true},
+        {"syncing the folder: disk error", Call::Fsync, 2, EIO, true},
+        {"closing the folder: disk error", Call::Close, 2, EIO, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.writeSaveFile(oldText);
+        bool replaced;
+        {
+            InjectedFault fault(c.call, c.occurrence, c.error, c.shortWrites);
+            replaced = writeSaveFile();
+            EXPECT_TRUE(InjectedFault::happened());
+        }
+        EXPECT_EQ(replaced, c.replaced);
+        EXPECT_EQ(folder.readSaveFile(), c.replaced ? newText : oldText);
+        EXPECT_EQ(namesIn("data"), namesBefore) << "a temporary file is left";
+    }
+}
+
+// The player's read-only save is kept as it is, whoever runs the game.
+TEST_F(SaveFileFailure, ReadOnlyFileIsLeftAlone) {
+    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+    writeText("elsewhere/save", oldText);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"the file", [] { ASSERT_EQ(chmod("data/2.png", 0444), 0); }},
+        {"a linked file", [] {
+             ASSERT_EQ(std::remove("data/2.png"), 0);
+             ASSERT_EQ(symlink("../elsewhere/save", "data/2.png"), 0);
+             ASSERT_EQ(chmod("elsewhere/save", 0400), 0);
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        make();
+        const mode_t mode = permissions("data/2.png");
+        EXPECT_FALSE(writeSaveFile());
+        EXPECT_EQ(folder.readSaveFile(), oldText);
+        EXPECT_EQ(permissions("data/2.png"), mode);
+        EXPECT_EQ(namesIn("data"), namesBefore);
+        EXPECT_EQ(namesIn("elsewhere"), (std::set<std::string>{".", "..", "save"}));
+    }
+}
+
+// A save kept elsewhere through a link is replaced where it lives, and the link stays.
+TEST_F(SaveFileFailure, LinkedSaveIsReplacedWhereItLives) {
+    const std::string outside = folder.path() + "/elsewhere";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // (link, what it holds)
+        std::string file;                                        // where the chain ends
+    };
+    const Case cases[] = {
+        {"relative link", {{"data/2.png", "../elsewhere/save"}}, "elsewhere/save"},
+        {"absolute link", {{"data/2.png", outside + "/save"}}, "elsewhere/save"},
+        {"a chain of links",
+         {{"data/2.png", "../elsewhere/link"}, {"elsewhere/link", "deeper/save"}},
+         "elsewhere/deeper/save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+        ASSERT_EQ(mkdir("elsewhere/deeper", 0755), 0);
+        writeText(c.file, oldText);
+        ASSERT_EQ(chmod(c.file.c_str(), 0640), 0);
+        ASSERT_EQ(std::remove("data/2.png"), 0);
+        for (const auto& [link, to] : c.links) ASSERT_EQ(symlink(to.c_str(), link.c_str()), 0);
+
+        EXPECT_TRUE(writeSaveFile());
+        EXPECT_EQ(readText(c.file), newText);
+        EXPECT_EQ(permissions(c.file), 0640u);
+        for (const auto& [link, to] : c.links) {
+            char held[4096] = {};
+            EXPECT_EQ(readlink(link.c_str(), held, sizeof held - 1), ssize_t(to.size())) << link;
+            EXPECT_EQ(held, to);
+        }
+        EXPECT_FALSE(anythingAt(c.file + ".new"));
+        EXPECT_EQ(namesIn("data"), namesBefore);
+
+        std::error_code ignored;
+        std::filesystem::remove_all("elsewhere", ignored);
+        ASSERT_EQ(std::remove("data/2.png"), 0);
+        writeText("data/2.png", oldText);
+    }
+}
+
+// The new file gets the old one's permission bits, whatever the process's umask.
+TEST_F(SaveFileFailure, KeepsPermissionBits) {
+    const mode_t savedMask = umask(022);
+    for (mode_t mode : {0600, 0640, 0664, 0606, 0751}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod("data/2.png", mode), 0);
+        EXPECT_TRUE(writeSaveFile());
+        EXPECT_EQ(permissions("data/2.png"), mode);
+        EXPECT_EQ(folder.readSaveFile(), newText);
+    }
+    umask(savedMask);
+}
+
+// Whatever holds the temporary file's name (the remains of a killed save, or something
+// planted there) is removed, never written through or into. What cannot be removed (another
+// user's link in a shared folder) stops the save.
+TEST_F(SaveFileFailure, TemporaryNameIsTakenAfresh) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a file left by a killed save", [] { writeText("data/2.png.new", "17\n4\n"); }},
+        {"a link to another file", [] { ASSERT_EQ(symlink("../victim", "data/2.png.new"), 0); }},
+        {"a link to nowhere", [] { ASSERT_EQ(symlink("../nowhere", "data/2.png.new"), 0); }},
+        {"a second name of another file", [] { ASSERT_EQ(link("victim", "data/2.png.new"), 0); }},
+    };
+    for (const auto& [name, make] : cases) {
+        for (bool removable : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (removable ? "" : ", not removable"));
+            writeText("victim", "the player's own\n");
+            folder.writeSaveFile(oldText);
+            make();
+            const std::string planted = readText("data/2.png.new");
+            bool replaced;
+            {
+                InjectedFault fault(Call::Unlink, removable ? 0 : 1, EPERM);
+                replaced = writeSaveFile();
+            }
+            EXPECT_EQ(replaced, removable);
+            EXPECT_EQ(folder.readSaveFile(), removable ? newText : oldText);
+            EXPECT_EQ(readText("victim"), "the player's own\n");
+            EXPECT_FALSE(anythingAt("nowhere"));
+            if (removable) {
+                EXPECT_EQ(namesIn("data"), namesBefore);
+            } else {
+                EXPECT_EQ(readText("data/2.png.new"), planted);
+                ASSERT_EQ(unlink("data/2.png.new"), 0);
+            }
+        }
+    }
 }
 
 }  // namespace
