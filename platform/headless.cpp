@@ -14,7 +14,7 @@ void releaseScriptedEvents() {
     const headless::Script& script = *headlessState.script;
     auto& it = headlessState.nextEvent;
     while (it != script.events.end() && it->first <= headlessState.step) {
-        inputState.pending.push_back(it->second);
+        queueConsoleEvent(it->second);
         ++it;
     }
 }

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <deque>
 
 namespace platform {
@@ -23,6 +24,9 @@ struct WindowState {
 
 struct InputState {
     std::deque<SDL_Event> pending;          // console events waiting for pollEvent
+    // Buttons whose last event to go into `pending` was a press: the game holds them until
+    // their release comes through.
+    std::array<bool, Buttons::Count> pressQueued{};
     std::array<int, Buttons::Count> holders{};  // how many keys/pad inputs hold each button
     std::array<bool, SDLK_LAST> keyHeld{};
     std::array<bool, 32> padHeld{};
