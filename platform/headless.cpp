@@ -28,9 +28,10 @@ SDL_Surface* copyOfScreen() {
 
 void advanceVirtualTime(long long units) {
     headlessState.now += units;
-    while (tickerState.tick && headlessState.now >= headlessState.nextTick) {
+    while (TickFunction tick = tickerState.tick.load()) {
+        if (headlessState.now < headlessState.nextTick) break;
         headlessState.nextTick += 30000;
-        tickerState.tick();
+        tick();
     }
 }
 

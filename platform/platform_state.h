@@ -46,8 +46,10 @@ struct HeadlessState {
     std::multimap<int, SDL_Event>::const_iterator nextEvent;
 };
 
+// Owned by clock.cpp. `tick` is written on the main thread and read by SDL's timer thread
+// on every tick; `timer` is the main thread's alone.
 struct TickerState {
-    TickFunction tick = nullptr;
+    std::atomic<TickFunction> tick{nullptr};
     SDL_TimerID timer = nullptr;
 };
 
@@ -58,6 +60,8 @@ extern HeadlessState headlessState;
 extern TickerState tickerState;
 
 // input.cpp
+// Every console event goes to the game through here, bounded as on the handheld.
+void queueConsoleEvent(const SDL_Event& event);
 void queueButton(int button, bool down);
 void releaseAllButtons();
 void translateDesktopEvent(const SDL_Event& event);
