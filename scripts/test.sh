@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quopz and runs every test: once as built for playing, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer. Everything runs headless; no display is needed.
+# and UndefinedBehaviorSanitizer; then the tests of the real timer thread under
+# ThreadSanitizer. Everything runs headless; no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
@@ -14,3 +15,9 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUOPZ_TESTS=ON -DQUOPZ_S
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp" ctest --output-on-failure -j"$jobs")
+
+# The tests that run SDL's real timer thread, under ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOPZ_TESTS=ON -DQUOPZ_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target quopz_tests
+(cd build-tsan && TSAN_OPTIONS="suppressions=$PWD/../tests/tsan.supp halt_on_error=1" \
+  ctest --output-on-failure -R '^SecondTicker\.')

@@ -14,12 +14,16 @@
 
 namespace {
 
+// Counted relaxed, so that watching the count does not order the main thread after the
+// timer thread: ThreadSanitizer then sees every access the two make to shared state
+// without the game's own synchronisation.
 std::atomic<int> ticks{0};
+int ticksSoFar() { return ticks.load(std::memory_order_relaxed); }
 
 // The game's own tick, counted.
 void countedTick() {
     secondTick();
-    ticks += 1;
+    ticks.fetch_add(1, std::memory_order_relaxed);
 }
 
 // A shot that exploded some quops, granted as the game grants it.
@@ -50,13 +54,13 @@ TEST(SecondTicker, RestartedManyTimesLosesNoTickAndNoGrant) {
     // ticks meet.
     for (int round = 0; round < 2; ++round) {
         platform::startSecondTicker(countedTick);
-        const int wanted = ticks + 2;
+        const int wanted = ticksSoFar() + 2;
         const Uint32 deadline = SDL_GetTicks() + FailureTimeoutMs;
-        while (ticks < wanted && SDL_GetTicks() < deadline) {
+        while (ticksSoFar() < wanted && SDL_GetTicks() < deadline) {
             grant();
             SDL_Delay(1);
         }
-        ASSERT_GE(ticks, wanted) << "round " << round << ": the restarted ticker stopped ticking";
+        ASSERT_GE(ticksSoFar(), wanted) << "round " << round << ": the restarted ticker stopped ticking";
     }
     platform::stopSecondTicker();
     // Shutting the timer down joins SDL's timer thread: nothing ticks after this.
