@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ const char* nameOf(Breakage b) {
     }
     return "";
 }
+void PrintTo(Breakage b, std::ostream* os) { *os << nameOf(b); }
 
 enum class Outcome { FailureScreen, PlaysOn };
 

@@ -1,6 +1,8 @@
 // The one-second game clock on SDL's real timer thread, against time granted on the main
 // thread as a relative-timer game grants it. Waits are for events (a tick), never for a
 // duration; the failure timeout only stops a test that would otherwise hang.
+// scripts/test.sh runs this suite under ThreadSanitizer: tests of the real timer thread
+// belong in it.
 #include "board/board.h"
 #include "modes/after_shot.h"
 #include "modes/game_clock.h"
