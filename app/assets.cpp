@@ -6,7 +6,9 @@
 
 #include <SDL_image.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 SDL_Surface* screen = nullptr;
 FontSet fontSet;
@@ -56,6 +58,39 @@ void closeFonts() {
     }
 }
 
+// A TrueType file keeps a checksum of each of its tables. A font cut short or damaged in a
+// table the faces open without (its names, its kerning) still opens and then draws wrongly;
+// this catches it, as libpng's checksums catch a damaged picture.
+bool fontFileIntact(const char* path) {
+    std::vector<unsigned char> bytes;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        unsigned char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    auto word = [&](std::size_t at, std::size_t end) {  // big-endian, zero past `end`
+        Uint32 w = 0;
+        for (std::size_t i = at; i < at + 4; ++i) w = w << 8 | (i < end ? bytes[i] : 0u);
+        return w;
+    };
+    if (bytes.size() < 12) return false;
+    const std::size_t tables = bytes[4] << 8 | bytes[5];
+    if (bytes.size() < 12 + 16 * tables) return false;
+    for (std::size_t t = 0; t < tables; ++t) {
+        const std::size_t entry = 12 + 16 * t, size = bytes.size();
+        const Uint32 tag = word(entry, size), checksum = word(entry + 4, size);
+        const std::size_t offset = word(entry + 8, size), length = word(entry + 12, size);
+        if (offset > size || length > size - offset) return false;
+        Uint32 sum = 0;
+        for (std::size_t at = offset; at < offset + length; at += 4) sum += word(at, offset + length);
+        // The head table's own sum leaves out its checkSumAdjustment field.
+        if (tag == 0x68656164 && length >= 12) sum -= word(offset + 8, offset + length);
+        if (sum != checksum) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 SDL_Surface* loadPicture(const char* path) {
@@ -78,6 +113,7 @@ void mapPalette() {
 
 bool openFonts() {
     closeFonts();
+    if (!fontFileIntact("data/1.ttf")) return false;
     fontSet.small = TTF_OpenFont("data/1.ttf", 12);
     fontSet.title = TTF_OpenFont("data/1.ttf", 80);
     fontSet.large = TTF_OpenFont("data/1.ttf", 18);

@@ -50,7 +50,7 @@ SDL_Surface* loadPicture(const char* path);
 // Maps the Palette onto the screen's format.
 void mapPalette();
 
-// Opens the four faces of data/1.ttf; false if any is missing.
+// Opens the four faces of data/1.ttf; false if any is missing or the file is damaged.
 bool openFonts();
 
 // Loads the Logo into its slot; false if it is missing.

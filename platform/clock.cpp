@@ -13,8 +13,11 @@ namespace {
 
 FPSmanager frameClock;
 
+// On SDL's timer thread. SDL calls it outside its own lock, so a stop on the main thread
+// can come at any point of it: a tick already loaded here still lands, at the moment of
+// stopping, and none after.
 Uint32 onTimer(Uint32 interval, void*) {
-    if (TickFunction tick = tickerState.tick) tick();
+    if (TickFunction tick = tickerState.tick.load()) tick();
     return interval;
 }
 
@@ -71,9 +74,10 @@ void startSecondTicker(TickFunction tick) {
 }
 
 void stopSecondTicker() {
+    // Cleared before the timer goes (see onTimer).
+    tickerState.tick = nullptr;
     if (tickerState.timer) SDL_RemoveTimer(tickerState.timer);
     tickerState.timer = nullptr;
-    tickerState.tick = nullptr;
 }
 
 }  // namespace platform

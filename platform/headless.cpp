@@ -14,7 +14,7 @@ void releaseScriptedEvents() {
     const headless::Script& script = *headlessState.script;
     auto& it = headlessState.nextEvent;
     while (it != script.events.end() && it->first <= headlessState.step) {
-        inputState.pending.push_back(it->second);
+        queueConsoleEvent(it->second);
         ++it;
     }
 }
@@ -28,9 +28,10 @@ SDL_Surface* copyOfScreen() {
 
 void advanceVirtualTime(long long units) {
     headlessState.now += units;
-    while (tickerState.tick && headlessState.now >= headlessState.nextTick) {
+    while (TickFunction tick = tickerState.tick.load()) {
+        if (headlessState.now < headlessState.nextTick) break;
         headlessState.nextTick += 30000;
-        tickerState.tick();
+        tick();
     }
 }
 

@@ -1,6 +1,7 @@
 // Buttons: the keyboard and a PC gamepad become the console's joystick-0 button events.
 #include "platform/platform_state.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 namespace platform {
@@ -48,6 +49,11 @@ constexpr int padButtonRoles[] = {
 };
 
 constexpr int AxisDeadZone = 12000;
+
+// The handheld's SDL queue holds 127 events and drops what comes on top of them. Shots
+// take whole frames without reading input, so a storm of presses would otherwise leave
+// a backlog of shots that outlasts the storm by minutes.
+constexpr std::size_t ConsoleQueueCapacity = 127;
 
 // The console's stick delivers one of eight buttons: a diagonal is its own button.
 int directionButton(int dx, int dy) {
@@ -104,6 +110,18 @@ void handleKey(const SDL_KeyboardEvent& key, bool down) {
 
 }  // namespace
 
+void queueConsoleEvent(const SDL_Event& event) {
+    const bool isButton = event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP;
+    const int button = isButton && event.jbutton.button < Buttons::Count ? event.jbutton.button : -1;
+    // A close request always goes in, and so does the release of a press the game will see:
+    // dropping it would leave a direction held for good. Neither makes the queue grow by
+    // more than a handful past its size.
+    const bool endsQueuedPress = event.type == SDL_JOYBUTTONUP && button >= 0 && inputState.pressQueued[button];
+    if (isButton && !endsQueuedPress && inputState.pending.size() >= ConsoleQueueCapacity) return;
+    if (button >= 0) inputState.pressQueued[button] = event.type == SDL_JOYBUTTONDOWN;
+    inputState.pending.push_back(event);
+}
+
 void queueButton(int button, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
@@ -111,7 +129,7 @@ void queueButton(int button, bool down) {
     e.jbutton.which = 0;
     e.jbutton.button = Uint8(button);
     e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    inputState.pending.push_back(e);
+    queueConsoleEvent(e);
 }
 
 void releaseAllButtons() {
@@ -127,6 +145,7 @@ void releaseAllButtons() {
 
 void resetInput() {
     inputState.pending.clear();
+    inputState.pressQueued.fill(false);
     inputState.holders.fill(0);
     inputState.keyHeld.fill(false);
     inputState.padHeld.fill(false);
@@ -175,7 +194,7 @@ void translateDesktopEvent(const SDL_Event& event) {
             if (++inputState.closeRequests >= 2 && inputState.leave) inputState.leave();
             SDL_Event quit{};
             quit.type = SDL_QUIT;
-            inputState.pending.push_back(quit);
+            queueConsoleEvent(quit);
             break;
         }
         default: break;

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <deque>
 
 namespace platform {
@@ -23,6 +24,9 @@ struct WindowState {
 
 struct InputState {
     std::deque<SDL_Event> pending;          // console events waiting for pollEvent
+    // Buttons whose last event to go into `pending` was a press: the game holds them until
+    // their release comes through.
+    std::array<bool, Buttons::Count> pressQueued{};
     std::array<int, Buttons::Count> holders{};  // how many keys/pad inputs hold each button
     std::array<bool, SDLK_LAST> keyHeld{};
     std::array<bool, 32> padHeld{};
@@ -42,8 +46,10 @@ struct HeadlessState {
     std::multimap<int, SDL_Event>::const_iterator nextEvent;
 };
 
+// Owned by clock.cpp. `tick` is written on the main thread and read by SDL's timer thread
+// on every tick; `timer` is the main thread's alone.
 struct TickerState {
-    TickFunction tick = nullptr;
+    std::atomic<TickFunction> tick{nullptr};
     SDL_TimerID timer = nullptr;
 };
 
@@ -54,6 +60,8 @@ extern HeadlessState headlessState;
 extern TickerState tickerState;
 
 // input.cpp
+// Every console event goes to the game through here, bounded as on the handheld.
+void queueConsoleEvent(const SDL_Event& event);
 void queueButton(int button, bool down);
 void releaseAllButtons();
 void translateDesktopEvent(const SDL_Event& event);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quopz and runs every test: once as built for playing, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer. Everything runs headless; no display is needed.
+# and UndefinedBehaviorSanitizer; then the tests of the real timer thread under
+# ThreadSanitizer. Everything runs headless; no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
@@ -18,3 +19,9 @@ cmake --build build-sanitize -j"$jobs"
 # The save file under faults, briefly: its reader fuzzed, saves killed at random moments.
 scripts/fuzz.sh 200000
 scripts/faults.sh 50
+
+# The tests that run SDL's real timer thread, under ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOPZ_TESTS=ON -DQUOPZ_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target quopz_tests
+(cd build-tsan && TSAN_OPTIONS="suppressions=$PWD/../tests/tsan.supp halt_on_error=1" \
+  ctest --output-on-failure -R '^SecondTicker\.')
