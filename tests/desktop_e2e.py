@@ -8,8 +8,9 @@ HOME, so nothing of the machine's own is touched: checks the installed
 desktop entry, metainfo, man page and icons; starts the game the way the
 application menu does (the Exec line of its desktop entry) under Xvfb; walks
 a player's path through it; then gives the player some progress, installs
-again and starts once more from the command line, to see that the player's
-own save file is the one the game plays with.
+again and starts once more from the command line (--scale 2), to see that
+the player's own save file is the one the game plays with; last, starts it
+on the whole screen (--fullscreen).
 
 A path is a list of steps, each one line: press a key, wait until the
 screen shows something, check a screenshot, close the window, expect the
@@ -34,10 +35,11 @@ import time
 from PIL import Image
 
 GAME_W, GAME_H = 320, 240
-BOARD = (40, 40, 200, 200)      # the 10 x 10 cells, 16 pixels each
-PANEL = (240, 0, 320, 240)      # the side panel's picture
+BOARD_X, BOARD_Y = 40, 40       # the top left of the 10 x 10 cells, 16 pixels each
+PANEL_X = 240                   # the side panel's picture, the full height
 LOGO_X = 103                    # where the splash draws the Logo
 WAIT_SECONDS = 30               # the longest any screen may take to appear
+SCREEN_SIZE = (1280, 1024)      # Xvfb's screen
 
 
 class StepFailed(Exception):
@@ -92,10 +94,10 @@ class XDisplay:
 
 
 def start_xvfb():
-    """A virtual screen of 1280 x 1024, on the first free display number."""
+    """A virtual screen on the first free display number."""
     read, write = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN_SIZE,
          "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
     os.close(write)
     with os.fdopen(read) as f:
@@ -135,7 +137,7 @@ def lit(rgb):
 
 def board_cells(screen):
     """The pixels of each of the 100 cells, row by row."""
-    return [[screen.getpixel((BOARD[0] + 16 * cx + x, BOARD[1] + 16 * cy + y))
+    return [[screen.getpixel((BOARD_X + 16 * cx + x, BOARD_Y + 16 * cy + y))
              for y in range(16) for x in range(16)]
             for cy in range(10) for cx in range(10)]
 
@@ -182,26 +184,38 @@ class Run:
         return self.window
 
     def screenshot(self):
-        """The window's picture, reduced to the game's 320 x 240 pixels."""
+        """What the screen shows where the window is, reduced to the game's
+        320 x 240 pixels. (The screen, not the window: on the whole screen
+        SDL draws into a window of its own above the named one.)"""
         if self.find_window() is None:
             return None
+        geometry = dict(line.split("=", 1) for line in self.tool(
+            "xdotool", "getwindowgeometry", "--shell", str(self.window)).stdout.split())
+        if "WIDTH" not in geometry:
+            return None
         try:
-            shot = subprocess.run(["import", "-window", str(self.window), "png:-"],
+            shot = subprocess.run(["import", "-window", "root", "png:-"],
                                   env=self.env, capture_output=True, timeout=WAIT_SECONDS)
         except subprocess.TimeoutExpired:
             raise StepFailed("import hung")
         if shot.returncode != 0 or not shot.stdout:
             return None
-        picture = Image.open(io.BytesIO(shot.stdout)).convert("RGB")
+        x, y = int(geometry["X"]), int(geometry["Y"])
+        picture = Image.open(io.BytesIO(shot.stdout)).convert("RGB").crop(
+            (x, y, x + int(geometry["WIDTH"]), y + int(geometry["HEIGHT"])))
         self.size = picture.size
-        scale = picture.size[0] // GAME_W
-        if scale < 1 or picture.size != (GAME_W * scale, GAME_H * scale):
-            raise StepFailed("the window is %dx%d, not a whole multiple of %dx%d"
-                             % (picture.size + (GAME_W, GAME_H)))
         self.count += 1
         picture.save(os.path.join(self.shots, "%s-%02d.png" % (self.name, self.count)))
+        # The game's screen is scaled by a whole factor, centred when the window
+        # is the whole screen.
+        w, h = picture.size
+        self.scale = min(w // GAME_W, h // GAME_H)
+        if self.scale < 1:
+            raise StepFailed("the window is only %dx%d" % picture.size)
+        left, top = (w - GAME_W * self.scale) // 2, (h - GAME_H * self.scale) // 2
+        shown = picture.crop((left, top, left + GAME_W * self.scale, top + GAME_H * self.scale))
         # nearest-neighbour takes each block's middle pixel: the game's own
-        self.screen = picture.resize((GAME_W, GAME_H), Image.NEAREST)
+        self.screen = shown.resize((GAME_W, GAME_H), Image.NEAREST)
         return self.screen
 
     def exited(self):
@@ -286,14 +300,20 @@ def splash(run, screen):
 
 
 def window_scaled(factor=None):
+    """The window is the game's screen at that factor (by default 2 or more)."""
     def holds(run, screen):
-        scale = run.size[0] // GAME_W
-        return scale == factor if factor else scale >= 2
+        if run.size != (GAME_W * run.scale, GAME_H * run.scale):
+            return False
+        return run.scale == factor if factor else run.scale >= 2
     return holds
 
 
+def whole_screen(run, screen):
+    return run.size == SCREEN_SIZE
+
+
 def panel_share(run, screen, number):
-    return matching_share(screen, run.pictures.panels[number], PANEL[0], PANEL[1])
+    return matching_share(screen, run.pictures.panels[number], PANEL_X, 0)
 
 
 def game_begun(run, screen):
@@ -347,6 +367,14 @@ SECOND_START = [
     check("the window is --scale 2", window_scaled(2)),
     wait("a game to begin", game_begun),
     check("the side panel is picture set 2, from the player's own save file", panel_of_set(2)),
+    close_window(),
+    exit_status(0),
+]
+
+# Started on the whole screen; closed before the game has polled for events.
+FULL_SCREEN = [
+    wait("the splash", splash),
+    check("the window is the whole screen", whole_screen),
     close_window(),
     exit_status(0),
 ]
@@ -483,6 +511,8 @@ def main():
              pictures)
         must(read(players_save) == mine, "the player's save file changed:\n" + read(players_save))
         print("  the player's save file survived a reinstall and a restart: ok")
+        play([argv[0], "--fullscreen"], FULL_SCREEN, env, display, x, shots, "full-screen",
+             pictures)
         x.close()
     except StepFailed as failure:
         print("FAILED: %s\n(screenshots in %s)" % (failure, shots))
