@@ -1,6 +1,8 @@
 #include "app/startup.h"
+#include "platform/platform.h"
 
-int main() {
+int main(int argc, char** argv) {
+    platform::startFromCommandLine(argc, argv);
     runProgram();
     return 0;
 }

@@ -2,6 +2,11 @@
 """Write every data file the game loads into one folder.
 
     /usr/bin/python3 assets/generate.py --out build/data [--sheet docs]
+    /usr/bin/python3 assets/generate.py --package build/package --app-id ID
+
+The second form writes what an install adds: the desktop icons at every
+hicolor size (icons/hicolor/NxN/apps/ID.png) and the first save file a new
+player starts from (2.png, always the fresh one).
 
 Needs Debian's python3-pil, python3-numpy and python3-fonttools, plus
 vorbis-tools (oggenc) and fonts-dejavu-core.  The output is the same byte
@@ -20,6 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import font                      # noqa: E402
+import icons                     # noqa: E402
 import imaging                   # noqa: E402
 import music                     # noqa: E402
 import pictures_set1             # noqa: E402
@@ -43,12 +49,33 @@ def _write_pictures(out_dir):
     return catalogue
 
 
+def _write_package(folder, app_id):
+    for size in icons.SIZES:
+        apps = os.path.join(folder, "icons", "hicolor", "%dx%d" % (size, size),
+                            "apps")
+        os.makedirs(apps, exist_ok=True)
+        imaging.save_png_rgba(icons.icon(size), os.path.join(apps, app_id + ".png"))
+    savefile.write(os.path.join(folder, "2.png"))
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--out", required=True, help="data folder to write")
+    ap.add_argument("--out", help="data folder to write")
     ap.add_argument("--sheet", help="also write contact-sheet.png and "
                     "button-symbols.png into this folder")
+    ap.add_argument("--package", help="folder for the icons and the first "
+                    "save file an install adds")
+    ap.add_argument("--app-id", help="the icons' name (with --package)")
     args = ap.parse_args(argv)
+    if args.package:
+        if not args.app_id:
+            ap.error("--package needs --app-id")
+        _write_package(os.path.abspath(args.package), args.app_id)
+        print("icons and first save file written to %s" % args.package)
+    if not args.out:
+        if not args.package:
+            ap.error("give --out, --package or both")
+        return
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
     start = time.time()

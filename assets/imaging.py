@@ -141,6 +141,10 @@ def save_png(arr_u8, path):
     Image.fromarray(arr_u8, "RGB").save(path, format="PNG", optimize=True)
 
 
+def save_png_rgba(arr_u8, path):
+    Image.fromarray(arr_u8, "RGBA").save(path, format="PNG", optimize=True)
+
+
 def finish(a, factor=1, dither=False):
     """Downsample a supersampled painting and snap it to the screen colours."""
     return to565(downsample(a, factor), dither)

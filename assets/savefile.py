@@ -41,3 +41,10 @@ def build(path):
     with open(path, "w", newline="\n") as f:
         f.write(contents())
     return True
+
+
+def write(path):
+    """Write the default save, replacing whatever is there: for the copy an
+    install ships, never for a player's own file."""
+    with open(path, "w", newline="\n") as f:
+        f.write(contents())

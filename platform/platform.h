@@ -17,6 +17,13 @@ namespace platform {
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 240;
 
+// The desktop's start, before anything else (app/main.cpp hands it argc and argv; the
+// console's launcher passes none): answers --help and --version, takes the window options,
+// and changes to the folder the game runs in, a build's or the player's own (game_folder.h).
+// Ends the process for --help and --version (status 0), a misused command line (usage on
+// stderr, status 2) and a folder it cannot prepare (a message on stderr, status 1).
+void startFromCommandLine(int argc, char** argv);
+
 // SDL with timer, video and joystick, and audio when the machine has it. No display is
 // fatal: a message on stderr and exit status 1, because nothing can be shown.
 void initSystem();

@@ -1,4 +1,5 @@
 // The screen: the game's 16-bit surface and, on a desktop, the window that shows it.
+#include "platform/command_line.h"
 #include "platform/platform_state.h"
 #include "platform/scaler.h"
 
@@ -17,10 +18,12 @@ bool audioReady = false;
 
 void chooseWindowedScale() {
     // The largest whole factor that fits the desktop, leaving room for the window frame
-    // and a panel, but never below 2: a 320 x 240 window is too small to play in.
+    // and a panel. Unasked, never below 2: a 320 x 240 window is too small to play in; a
+    // player who asks for a factor gets it, down to 1, up to what fits.
     int byWidth = (windowState.desktopWidth - 32) / ScreenWidth;
     int byHeight = (windowState.desktopHeight - 96) / ScreenHeight;
-    windowState.scale = std::max(2, std::min(byWidth, byHeight));
+    const int fits = std::max(1, std::min(byWidth, byHeight));
+    windowState.scale = windowRequest.scale > 0 ? std::min(windowRequest.scale, fits) : std::max(2, fits);
 }
 
 bool setWindowMode() {
@@ -70,9 +73,14 @@ SDL_Surface* openScreen() {
         const SDL_VideoInfo* info = SDL_GetVideoInfo();
         windowState.desktopWidth = info && info->current_w > 0 ? info->current_w : 1024;
         windowState.desktopHeight = info && info->current_h > 0 ? info->current_h : 768;
-        windowState.fullscreen = false;
+        windowState.fullscreen = windowRequest.fullscreen;
         chooseWindowedScale();
+        // A display that refuses the whole screen still gets the game, in a window.
         opened = setWindowMode();
+        if (!opened && windowState.fullscreen) {
+            windowState.fullscreen = false;
+            opened = setWindowMode();
+        }
     }
     if (!opened) {
         std::fprintf(stderr, "Quopz cannot start: no window could be opened (%s).\n",

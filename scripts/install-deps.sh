@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quopz builds with, if any are missing.
 #   scripts/install-deps.sh          what building and playing need
-#   scripts/install-deps.sh --tests  also what the tests need
+#   scripts/install-deps.sh --tests  also what the tests need, the window test's X server,
+#                                    key presses, screenshots and validators included
 set -euo pipefail
 
 packages=(
@@ -10,7 +11,8 @@ packages=(
   python3 python3-pil python3-numpy python3-fonttools vorbis-tools fonts-dejavu-core fonts-dejavu-extra
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(libgtest-dev googletest)
+  packages+=(libgtest-dev googletest
+             xvfb xdotool imagemagick desktop-file-utils appstream man-db groff-base)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quopz and runs every test: once as built for playing, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer; then the tests of the real timer thread under
-# ThreadSanitizer. Everything runs headless; no display is needed.
+# and UndefinedBehaviorSanitizer (the unit tests run headless: no display is needed); then
+# the save file under faults and the timer thread under ThreadSanitizer, briefly; then the
+# build is installed into a temporary prefix and played in a virtual X display (Xvfb).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
@@ -10,6 +11,7 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOPZ_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+scripts/desktop-test.sh build
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUOPZ_TESTS=ON -DQUOPZ_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"

@@ -1,0 +1,164 @@
+// The desktop's command line and the folder the game runs in, settled before the game starts.
+#include "platform/command_line.h"
+
+#include "platform/game_folder.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+
+#ifndef QUOPZ_VERSION
+#error "the build defines QUOPZ_VERSION"
+#endif
+#ifndef QUOPZ_DATA_FROM_BINDIR
+#error "the build defines QUOPZ_DATA_FROM_BINDIR, the installed data folder relative to the executable's"
+#endif
+
+namespace platform {
+
+WindowRequest windowRequest;
+
+namespace {
+
+// Larger factors than any display holds are clamped by the window anyway; this only keeps
+// the arithmetic in range.
+constexpr long LargestScale = 1000;
+
+bool readScale(const std::string& text, int& scale) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const size_t firstDigit = text.find_first_not_of('0');
+    if (firstDigit == std::string::npos) return false;
+    const long value = text.size() - firstDigit > 9 ? LargestScale : std::strtol(text.c_str(), nullptr, 10);
+    scale = int(std::min(value, LargestScale));
+    return true;
+}
+
+std::string executableFolder(const char* argv0) {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string exe;
+    if (n > 0) {
+        exe.assign(path, size_t(n));
+    } else if (argv0 && realpath(argv0, path)) {
+        exe = path;
+    } else {
+        return ".";
+    }
+    const size_t slash = exe.rfind('/');
+    return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+const char* homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir && entry->pw_dir[0] ? entry->pw_dir : nullptr;
+}
+
+[[noreturn]] void misuse(const std::string& problem) {
+    std::fprintf(stderr, "quopz: %s\n%s", problem.c_str(), usageText().c_str());
+    std::exit(2);
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    bool help = false, version = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--version") {
+            version = true;
+        } else if (arg == "--fullscreen") {
+            line.window.fullscreen = true;
+        } else if (arg == "--window") {
+            line.window.fullscreen = false;
+        } else if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
+            const bool joined = arg != "--scale";
+            if (!joined && i + 1 == args.size()) {
+                line.problem = "--scale needs a whole factor, such as --scale 3";
+                break;
+            }
+            const std::string value = joined ? arg.substr(8) : args[++i];
+            if (!readScale(value, line.window.scale)) {
+                line.problem = "--scale needs a whole factor of at least 1, not '" + value + "'";
+                break;
+            }
+        } else if (!arg.empty() && arg[0] == '-') {
+            line.problem = "unknown option '" + arg + "'";
+            break;
+        } else {
+            line.problem = "unexpected argument '" + arg + "'";
+            break;
+        }
+    }
+    if (!line.problem.empty()) line.action = CommandAction::Misuse;
+    else if (help) line.action = CommandAction::Help;
+    else if (version) line.action = CommandAction::Version;
+    return line;
+}
+
+std::string usageText() {
+    return "Usage: quopz [--fullscreen | --window] [--scale N]\n"
+           "       quopz --help | --version\n";
+}
+
+std::string helpText(const std::string& saveFile) {
+    return usageText() +
+           "\n"
+           "A puzzle game: fire quops into the rows and columns of a 10 x 10 board; three\n"
+           "or more touching quops of one kind explode.\n"
+           "\n"
+           "  --fullscreen  start on the whole screen\n"
+           "  --window      start in a window (the default)\n"
+           "  --scale N     a window N times the game's 320 x 240, at most what the display\n"
+           "                holds (by default the largest that fits)\n"
+           "  --help        show this help\n"
+           "  --version     show the version\n"
+           "\n"
+           "Keys (a gamepad works too: d-pad or left stick, face buttons, start, back):\n"
+           "  arrow keys, keypad digits   move the shooter\n"
+           "  A, B, X, Y, Enter, Space    fire\n"
+           "  Escape  START               Tab, Backspace  SELECT: show the goal\n"
+           "  L, R, Page Up, Page Down    another music track\n"
+           "  +, -  volume                F11, Alt+Enter  whole screen or window\n"
+           "  Closing the window quits.\n"
+           "\n"
+           "Settings and records: " + saveFile + "\n";
+}
+
+std::string versionText() { return "Quopz " QUOPZ_VERSION "\n"; }
+
+void startFromCommandLine(int argc, char** argv) {
+    const CommandLine line = parseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    if (line.action == CommandAction::Misuse) misuse(line.problem);
+    if (line.action == CommandAction::Version) {
+        std::fputs(versionText().c_str(), stdout);
+        std::exit(0);
+    }
+    const FolderChoice choice = chooseFolder(executableFolder(argc > 0 ? argv[0] : nullptr),
+                                             QUOPZ_DATA_FROM_BINDIR, std::getenv("XDG_DATA_HOME"), homeFolder());
+    if (line.action == CommandAction::Help) {
+        std::fputs(helpText(describeSaveFile(choice)).c_str(), stdout);
+        std::exit(0);
+    }
+    const std::string problem = prepareFolder(choice);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::exit(1);
+    }
+    if (chdir(choice.folder.c_str()) != 0) {
+        std::perror(("Quopz cannot change to " + choice.folder).c_str());
+        std::exit(1);
+    }
+    windowRequest = line.window;
+}
+
+}  // namespace platform

@@ -1,0 +1,530 @@
+#!/usr/bin/python3
+"""The installed game, played in a real X window by real key presses.
+
+    /usr/bin/python3 tests/desktop_e2e.py --build build [--shots DIR]
+
+Installs the build into a temporary prefix and plays it with a temporary
+HOME, so nothing of the machine's own is touched: checks the installed
+desktop entry, metainfo, man page and icons; starts the game the way the
+application menu does (the Exec line of its desktop entry) under Xvfb; walks
+a player's path through it; then gives the player some progress, installs
+again and starts once more from the command line (--scale 2), to see that
+the player's own save file is the one the game plays with; last, starts it
+on the whole screen (--fullscreen).
+
+A path is a list of steps, each one line: press a key, wait until the
+screen shows something, check a screenshot, close the window, expect the
+exit status.  Waits poll the window's picture, so no step sleeps for a
+fixed time.  Every screenshot a step looks at is kept in --shots.
+
+Needs Xvfb, xdotool and ImageMagick's import (scripts/install-deps.sh
+--tests), python3-pil, and libX11 for the close request.
+"""
+
+import argparse
+import ctypes
+import io
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+GAME_W, GAME_H = 320, 240
+BOARD_X, BOARD_Y = 40, 40       # the top left of the 10 x 10 cells, 16 pixels each
+PANEL_X = 240                   # the side panel's picture, the full height
+LOGO_X = 103                    # where the splash draws the Logo
+WAIT_SECONDS = 30               # the longest any screen may take to appear
+SCREEN_SIZE = (1280, 1024)      # Xvfb's screen
+
+
+class StepFailed(Exception):
+    pass
+
+
+# ---------------------------------------------------------------- the window
+
+class XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class XDisplay:
+    """Just enough of libX11 to ask a window to close, as a window manager
+    does: a WM_DELETE_WINDOW client message (SDL 1.2 dies of a destroyed
+    window, which is what xdotool's windowclose does)."""
+
+    def __init__(self, name):
+        self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XInternAtom.restype = ctypes.c_ulong
+        self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_long, ctypes.c_void_p]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(name.encode())
+        if not self.display:
+            raise StepFailed("cannot open the X display %s" % name)
+
+    def request_close(self, window):
+        message = XClientMessage()
+        message.type = 33  # ClientMessage
+        message.window = window
+        message.message_type = self.x.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        message.format = 32
+        message.l[0] = self.x.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        event = XEvent()
+        event.xclient = message
+        self.x.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        self.x.XFlush(self.display)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+
+def start_xvfb():
+    """A virtual screen on the first free display number."""
+    read, write = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN_SIZE,
+         "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number:
+        raise StepFailed("Xvfb did not start")
+    return server, ":" + number
+
+
+# ------------------------------------------------------------ what is shown
+
+class Pictures:
+    """The installed data files the screen is compared with."""
+
+    def __init__(self, data):
+        def load(name):
+            return Image.open(os.path.join(data, name)).convert("RGB")
+        self.logo = load("1.png")
+        self.panels = {1: load("5.png"), 2: load("43.png")}
+
+
+def close_enough(a, b):
+    return all(abs(x - y) <= 6 for x, y in zip(a, b))
+
+
+def matching_share(screen, picture, x0, y0):
+    """Share of the picture's pixels shown unchanged at (x0, y0)."""
+    w, h = picture.size
+    same = sum(close_enough(screen.getpixel((x0 + x, y0 + y)), picture.getpixel((x, y)))
+               for y in range(h) for x in range(w))
+    return same / float(w * h)
+
+
+def lit(rgb):
+    return max(rgb) > 24
+
+
+def board_cells(screen):
+    """The pixels of each of the 100 cells, row by row."""
+    return [[screen.getpixel((BOARD_X + 16 * cx + x, BOARD_Y + 16 * cy + y))
+             for y in range(16) for x in range(16)]
+            for cy in range(10) for cx in range(10)]
+
+
+def cell_holds_quop(cell):
+    # every quop of either set covers a good part of its cell, hole or not
+    return sum(lit(p) for p in cell) >= 40
+
+
+def cells_differ(a, b):
+    return sum(not close_enough(p, q) for p, q in zip(a, b)) >= 20
+
+
+# ------------------------------------------------------------------ a run
+
+class Run:
+    """One start of the game: its process, its window and what it showed."""
+
+    def __init__(self, argv, env, display, x, shots, name):
+        self.env = dict(env, DISPLAY=display)
+        self.x = x
+        self.shots = shots
+        self.name = name
+        self.count = 0
+        self.window = None
+        self.screen = None      # the last screenshot, in game pixels
+        self.size = None        # the window's size in desktop pixels
+        self.kept = {}
+        self.process = subprocess.Popen(argv, env=self.env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+
+    def tool(self, *argv):
+        try:
+            return subprocess.run(argv, env=self.env, capture_output=True, text=True,
+                                  timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("%s hung" % argv[0])
+
+    def find_window(self):
+        if self.window is None:
+            found = self.tool("xdotool", "search", "--name", "^Quopz$").stdout.split()
+            if found:
+                self.window = int(found[0])
+        return self.window
+
+    def screenshot(self):
+        """What the screen shows where the window is, reduced to the game's
+        320 x 240 pixels. (The screen, not the window: on the whole screen
+        SDL draws into a window of its own above the named one.)"""
+        if self.find_window() is None:
+            return None
+        geometry = dict(line.split("=", 1) for line in self.tool(
+            "xdotool", "getwindowgeometry", "--shell", str(self.window)).stdout.split())
+        if "WIDTH" not in geometry:
+            return None
+        try:
+            shot = subprocess.run(["import", "-window", "root", "png:-"],
+                                  env=self.env, capture_output=True, timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("import hung")
+        if shot.returncode != 0 or not shot.stdout:
+            return None
+        x, y = int(geometry["X"]), int(geometry["Y"])
+        picture = Image.open(io.BytesIO(shot.stdout)).convert("RGB").crop(
+            (x, y, x + int(geometry["WIDTH"]), y + int(geometry["HEIGHT"])))
+        self.size = picture.size
+        self.count += 1
+        picture.save(os.path.join(self.shots, "%s-%02d.png" % (self.name, self.count)))
+        # The game's screen is scaled by a whole factor, centred when the window
+        # is the whole screen.
+        w, h = picture.size
+        self.scale = min(w // GAME_W, h // GAME_H)
+        if self.scale < 1:
+            raise StepFailed("the window is only %dx%d" % picture.size)
+        left, top = (w - GAME_W * self.scale) // 2, (h - GAME_H * self.scale) // 2
+        shown = picture.crop((left, top, left + GAME_W * self.scale, top + GAME_H * self.scale))
+        # nearest-neighbour takes each block's middle pixel: the game's own
+        self.screen = shown.resize((GAME_W, GAME_H), Image.NEAREST)
+        return self.screen
+
+    def exited(self):
+        return self.process.poll() is not None
+
+    def finish(self):
+        if not self.exited():
+            self.process.kill()
+        out, err = self.process.communicate()
+        return out.decode(errors="replace"), err.decode(errors="replace")
+
+
+# ------------------------------------------------------------------ steps
+# Each step is a (description, action) pair; an action takes the Run and
+# raises StepFailed when the game does not do what the step says.
+
+def wait(description, shown):
+    """Until the screen shows it (a predicate on the 320 x 240 picture)."""
+    def action(run):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            if run.exited():
+                raise StepFailed("the game ended with status %d" % run.process.returncode)
+            screen = run.screenshot()
+            if screen is not None and shown(run, screen):
+                return
+            time.sleep(0.1)
+        raise StepFailed("not shown within %d s" % WAIT_SECONDS)
+    return ("wait for " + description, action)
+
+
+def check(description, holds):
+    """On the last screenshot."""
+    def action(run):
+        if not holds(run, run.screen):
+            raise StepFailed("it does not")
+    return ("check " + description, action)
+
+
+def keep(label):
+    """The last screenshot, to compare a later one with."""
+    def action(run):
+        run.kept[label] = run.screen
+    return ("keep the screen as '%s'" % label, action)
+
+
+def press(key):
+    """A real key press (XTEST) into the window, as from the keyboard."""
+    def action(run):
+        window = str(run.find_window())
+        run.tool("xdotool", "windowfocus", "--sync", window)
+        run.tool("xdotool", "mousemove", "--window", window, "100", "100")
+        result = run.tool("xdotool", "key", "--clearmodifiers", key)
+        if result.returncode != 0:
+            raise StepFailed(result.stderr.strip())
+    return ("press " + key, action)
+
+
+def close_window():
+    """What the window manager sends for the window's close button."""
+    def action(run):
+        run.x.request_close(run.find_window())
+    return ("ask the window to close", action)
+
+
+def exit_status(expected):
+    def action(run):
+        try:
+            status = run.process.wait(timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("still running %d s later" % WAIT_SECONDS)
+        if status != expected:
+            raise StepFailed("it ended with status %d" % status)
+    return ("the game ends with status %d" % expected, action)
+
+
+# ------------------------------------------------------ what the screen shows
+
+def splash(run, screen):
+    """The Logo at the top, as the installed picture has it."""
+    return matching_share(screen, run.pictures.logo, LOGO_X, 0) > 0.95
+
+
+def window_scaled(factor=None):
+    """The window is the game's screen at that factor (by default 2 or more)."""
+    def holds(run, screen):
+        if run.size != (GAME_W * run.scale, GAME_H * run.scale):
+            return False
+        return run.scale == factor if factor else run.scale >= 2
+    return holds
+
+
+def whole_screen(run, screen):
+    return run.size == SCREEN_SIZE
+
+
+def panel_share(run, screen, number):
+    return matching_share(screen, run.pictures.panels[number], PANEL_X, 0)
+
+
+def game_begun(run, screen):
+    """A game's first board, every cell holding a quop, beside a side panel of
+    either set: the curtain has opened."""
+    return (all(cell_holds_quop(c) for c in board_cells(screen))
+            and max(panel_share(run, screen, n) for n in run.pictures.panels) > 0.6)
+
+
+def panel_of_set(number):
+    """The side panel is the picture set's, more than the other set's."""
+    def holds(run, screen):
+        shares = {n: panel_share(run, screen, n) for n in run.pictures.panels}
+        other = max(v for n, v in shares.items() if n != number)
+        return shares[number] > 0.6 and shares[number] > other + 0.2
+    return holds
+
+
+def board_changed_since(label, cells=3):
+    """At least `cells` cells differ from the kept screen's."""
+    def holds(run, screen):
+        before = board_cells(run.kept[label])
+        now = board_cells(screen)
+        return sum(cells_differ(a, b) for a, b in zip(before, now)) >= cells
+    return holds
+
+
+# ------------------------------------------------------------ the paths
+# The start-up goes splash -> free play for now; when the title screen and
+# the menus arrive, the first path grows to: wait for the title ("Press B"),
+# press b, wait for the main menu, choose Single Player and FreePlay with
+# the arrows and Return, the shot below, press Escape (START) and wait for
+# the pause menu, choose "Quit to Menu", wait for the main menu, press
+# Escape, and expect status 0 instead of the close request.
+
+FIRST_START = [
+    wait("the splash", splash),
+    check("the window is at least twice the console's screen", window_scaled()),
+    wait("a game to begin", game_begun),
+    check("the side panel is picture set 1, as the first save file says", panel_of_set(1)),
+    keep("before the shot"),
+    press("a"),
+    wait("the shot to change the board", board_changed_since("before the shot")),
+    close_window(),
+    exit_status(0),
+]
+
+# After the player's save file has changed to picture set 2.
+SECOND_START = [
+    wait("the splash", splash),
+    check("the window is --scale 2", window_scaled(2)),
+    wait("a game to begin", game_begun),
+    check("the side panel is picture set 2, from the player's own save file", panel_of_set(2)),
+    close_window(),
+    exit_status(0),
+]
+
+# Started on the whole screen; closed before the game has polled for events.
+FULL_SCREEN = [
+    wait("the splash", splash),
+    check("the window is the whole screen", whole_screen),
+    close_window(),
+    exit_status(0),
+]
+
+
+def play(argv, path, env, display, x, shots, name, pictures):
+    run = Run(argv, env, display, x, shots, name)
+    run.pictures = pictures
+    try:
+        for n, (description, action) in enumerate(path, 1):
+            started = time.monotonic()
+            try:
+                action(run)
+            except StepFailed as failure:
+                raise StepFailed("%s, step %d (%s): %s" % (name, n, description, failure))
+            print("  %s %d/%d %s: ok (%.1f s)" % (name, n, len(path), description,
+                                                  time.monotonic() - started))
+    finally:
+        out, err = run.finish()
+        if err.strip():
+            lines = [l for l in err.splitlines() if not l.startswith("ALSA lib")]
+            if lines:
+                print("  %s wrote on stderr:\n    %s" % (name, "\n    ".join(lines)))
+
+
+# ------------------------------------------------------ the installed files
+
+def must(condition, message):
+    if not condition:
+        raise StepFailed(message)
+
+
+def command(*argv, env=None, status=0):
+    result = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=300)
+    must(result.returncode == status, "%s: status %d, not %d\n%s%s" % (
+        " ".join(argv), result.returncode, status, result.stdout, result.stderr))
+    return result.stdout
+
+
+def only(folder, suffix):
+    names = [n for n in os.listdir(folder) if n.endswith(suffix)]
+    must(len(names) == 1, "%s: expected one %s file, found %s" % (folder, suffix, names))
+    return os.path.join(folder, names[0])
+
+
+def exec_line(desktop_file):
+    """The desktop entry's Exec line as argv, its field codes dropped."""
+    with open(desktop_file) as f:
+        for line in f:
+            if line.startswith("Exec="):
+                return [a for a in shlex.split(line[5:].strip()) if not a.startswith("%")]
+    raise StepFailed("%s has no Exec line" % desktop_file)
+
+
+def check_installed(prefix):
+    share = os.path.join(prefix, "share")
+    desktop = only(os.path.join(share, "applications"), ".desktop")
+    command("desktop-file-validate", desktop)
+    metainfo = only(os.path.join(share, "metainfo"), ".metainfo.xml")
+    command("appstreamcli", "validate", "--no-net", metainfo)
+    man = os.path.join(share, "man", "man6", "quopz.6")
+    warnings = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", man],
+                              capture_output=True, text=True,
+                              env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
+    must(warnings.returncode == 0 and not warnings.stderr.strip(),
+         "the man page does not format cleanly:\n" + warnings.stderr)
+    icon = None
+    with open(desktop) as f:
+        for line in f:
+            if line.startswith("Icon="):
+                icon = line[5:].strip()
+    for size in (16, 22, 24, 32, 48, 64, 128, 256):
+        path = os.path.join(share, "icons", "hicolor", "%dx%d" % (size, size), "apps", icon + ".png")
+        must(os.path.exists(path), "no %dx%d icon named %s" % (size, size, icon))
+        picture = Image.open(path)
+        must(picture.size == (size, size) and picture.mode == "RGBA",
+             "%s is %s %s, not %dx%d RGBA" % (path, picture.size, picture.mode, size, size))
+        alpha = picture.getchannel("A")
+        must(alpha.getpixel((0, 0)) == 0 and alpha.getpixel((size // 2, size // 2)) == 255,
+             "%s: the corners should be clear and the middle opaque" % path)
+    print("  the desktop entry, the metainfo, the man page and %s's icons: ok" % icon)
+    return exec_line(desktop)
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--build", default="build")
+    ap.add_argument("--shots", help="where screenshots go (default: BUILD/e2e-shots)")
+    args = ap.parse_args()
+    shots = os.path.abspath(args.shots or os.path.join(args.build, "e2e-shots"))
+    shutil.rmtree(shots, ignore_errors=True)
+    os.makedirs(shots)
+
+    work = tempfile.mkdtemp(prefix="quopz-e2e-")
+    server = None
+    try:
+        prefix, home = os.path.join(work, "prefix"), os.path.join(work, "home")
+        os.makedirs(home)
+        install = ["cmake", "--install", args.build, "--prefix", prefix]
+        command(*install)
+        argv = check_installed(prefix)
+
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        env.update(HOME=home, PATH=os.path.join(prefix, "bin") + os.pathsep + env["PATH"])
+        installed_save = os.path.join(prefix, "share", "quopz", "data", "2.png")
+        players_save = os.path.join(home, ".local", "share", "quopz", "data", "2.png")
+        must(players_save in command(argv[0], "--help", env=env),
+             "--help does not name " + players_save)
+        must(command(argv[0], "--version", env=env).startswith("Quopz "), "--version")
+        must(not os.path.exists(os.path.join(home, ".local")), "--help made folders")
+        print("  --help names the player's save file; --version: ok")
+
+        server, display = start_xvfb()
+        x = XDisplay(display)
+        pictures = Pictures(os.path.dirname(installed_save))
+        print("  %s, started as the desktop entry says: %s" % (display, " ".join(argv)))
+        play(argv, FIRST_START, env, display, x, shots, "first-start", pictures)
+        must(read(players_save) == read(installed_save),
+             "the player's save file is not the installed first save file")
+
+        # The player's progress: picture set 2 and a high score. A reinstall keeps it.
+        lines = read(installed_save).splitlines()
+        lines[0], lines[2] = "4321", "2"
+        with open(players_save, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        mine = read(players_save)
+        command(*install)
+        play([argv[0], "--scale", "2"], SECOND_START, env, display, x, shots, "second-start",
+             pictures)
+        must(read(players_save) == mine, "the player's save file changed:\n" + read(players_save))
+        print("  the player's save file survived a reinstall and a restart: ok")
+        play([argv[0], "--fullscreen"], FULL_SCREEN, env, display, x, shots, "full-screen",
+             pictures)
+        x.close()
+    except StepFailed as failure:
+        print("FAILED: %s\n(screenshots in %s)" % (failure, shots))
+        return 1
+    finally:
+        if server:
+            server.terminate()
+            server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    print("desktop end-to-end: ok (screenshots in %s)" % shots)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
