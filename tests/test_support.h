@@ -80,7 +80,6 @@ private:
     std::vector<std::pair<int, int>> releases;  // (step, button)
     std::function<void(int, bool)> extra;
     bool idleNow = false;
-    bool acted = false;
     int stepNow = 0;
 };
 
