@@ -127,7 +127,7 @@ TEST_F(Intro, FadesFromTheSplashThroughThePictureToTheFallingTitleAndTheMusic) {
             expected = copyOf(screen);
         }
         const int i = step - fallFrom;
-        if (i < 0 || i >= int(fall.size())) return;
+        if (i >= int(fall.size())) return;
         SDL_FillRect(expected.get(), nullptr, 0);
         SDL_Rect at1{Sint16(fall[i].x1), Sint16(fall[i].y1), 0, 0}, at2{Sint16(fall[i].x2), Sint16(fall[i].y2), 0, 0};
         SDL_BlitSurface(first, nullptr, expected.get(), &at1);
