@@ -4,8 +4,8 @@
 #include "audio/audio.h"
 #include "board/board.h"
 #include "board/board_view.h"
-#include "gfx/curtain.h"
 #include "gfx/draw.h"
+#include "gfx/intro.h"
 #include "gfx/prompts.h"
 #include "gfx/starfield.h"
 #include "menus/menu_loop.h"
@@ -38,14 +38,6 @@ constexpr const char* NoticeLines[6] = {
 constexpr int LogoHeightWithoutLogo = 64;
 
 int logoHeight() { return pictures.logo ? pictures.logo->h : LogoHeightWithoutLogo; }
-
-void drawSplash() {
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-    drawPicture(pictures.logo, 103, 0);
-    const int h = logoHeight();
-    for (int i = 0; i < 6; ++i) drawBodyTextCentred(screen, NoticeLines[i], h + 20 * i, 255, 255, 255);
-    drawBodyText(screen, "Loading...", 130, h + 140, 255, 255, 255);
-}
 
 // A line of the failure screen; without the font, SDL_gfx's built-in 8 x 8 face still
 // tells the player what went wrong.
@@ -96,14 +88,19 @@ void startUp() {
 
 }  // namespace
 
+void drawSplash() {
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    drawPicture(pictures.logo, 103, 0);
+    const int h = logoHeight();
+    for (int i = 0; i < 6; ++i) drawBodyTextCentred(screen, NoticeLines[i], h + 20 * i, 255, 255, 255);
+    drawBodyText(screen, "Loading...", 130, h + 140, 255, 255, 255);
+}
+
 void runProgram() {
     std::srand(unsigned(platform::wallClock()));
     try {
         startUp();
-        playRandomTrack();
-        currentMenu = MainMenu;
-        drawMenu();
-        openCurtain();
+        playIntro();  // starts the music and opens on the MainMenu
         runMenuLoop();
     } catch (const std::exception& e) {
         std::printf("Standard exception: %s\n", e.what());

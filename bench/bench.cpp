@@ -3,7 +3,7 @@
 //   quopz_bench FOLDER SCENE
 //
 // FOLDER is the build folder that holds data/ (the game opens its files relative to the
-// working directory). SCENE is one of play, shot, blend, scale. The program prints
+// working directory). SCENE is one of play, shot, blend, scale, intro. The program prints
 //   SCENE COUNT UNIT
 // where COUNT is how many units (frames or calls) were inside the counted region, so the
 // script can divide callgrind's total by it.
@@ -17,6 +17,7 @@
 #include "board/board_view.h"
 #include "board/shot.h"
 #include "gfx/draw.h"
+#include "gfx/intro.h"
 #include "gfx/starfield.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -148,6 +149,24 @@ int scaleScene(const int&) {
     return MeasuredScales;
 }
 
+// The intro's fade of its picture to black: the picture, then the veil over the whole
+// screen, at every strength the fade goes through.
+int introScene(const int& presented) {
+    SDL_Surface* picture = loadPicture("data/29.png");
+    if (!picture) fail("data/29.png is missing");
+    auto fadeFrame = [picture](int i) {
+        drawPictureFade(picture, palette[0].dark, i % 26 * 10);
+        finishFrame();
+    };
+    for (int i = 0; i < WarmUpFrames; ++i) fadeFrame(i);
+    const int before = presented;
+    startCounting();
+    for (int i = 0; i < MeasuredFrames; ++i) fadeFrame(i);
+    stopCounting();
+    SDL_FreeSurface(picture);
+    return presented - before;
+}
+
 struct Scene {
     const char* name;
     int (*run)(const int& presented);
@@ -159,13 +178,14 @@ const Scene scenes[] = {
     {"shot", shotScene, "frames"},
     {"blend", blendScene, "calls"},
     {"scale", scaleScene, "calls"},
+    {"intro", introScene, "frames"},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: quopz_bench BUILD_FOLDER play|shot|blend|scale\n");
+        std::fprintf(stderr, "usage: quopz_bench BUILD_FOLDER play|shot|blend|scale|intro\n");
         return 2;
     }
     if (chdir(argv[1]) != 0) fail("cannot enter the build folder");

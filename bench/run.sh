@@ -3,14 +3,14 @@
 # figure. Instruction counts stay the same from run to run on a busy machine, where times
 # would not.
 #   bench/run.sh                 every scene
-#   bench/run.sh play blend      only those (play, shot, blend, scale)
+#   bench/run.sh play blend      only those (play, shot, blend, scale, intro)
 # Builds into build-bench/ (RelWithDebInfo: -O2 -g); callgrind's files go to
 # build-bench/callgrind/ for callgrind_annotate.
 set -euo pipefail
 for scene in "$@"; do
   case "$scene" in
-    play | shot | blend | scale) ;;
-    *) echo "bench: unknown scene $scene (play, shot, blend, scale)" >&2; exit 2 ;;
+    play | shot | blend | scale | intro) ;;
+    *) echo "bench: unknown scene $scene (play, shot, blend, scale, intro)" >&2; exit 2 ;;
   esac
 done
 cd "$(dirname "$0")/.."
@@ -32,7 +32,7 @@ if [ ! -f "$build/data/1.ttf" ]; then
 fi
 
 scenes=("$@")
-[ ${#scenes[@]} -gt 0 ] || scenes=(play shot blend scale)
+[ ${#scenes[@]} -gt 0 ] || scenes=(play shot blend scale intro)
 out="$build/callgrind"
 mkdir -p "$out"
 
@@ -67,5 +67,6 @@ for scene in "${scenes[@]}"; do
     shot)  echo "(b) shot from Top 1 into the full layout: $per M instructions/frame over $count frames" ;;
     blend) echo "(c) full-screen blendRect at strength 150: $per M instructions/call (goal <= 1.2 M)" ;;
     scale) echo "(d) 3x present into a 960x720 32-bit window: $per M instructions/call (goal <= 0.8 M)" ;;
+    intro) echo "(e) intro fade frame (full-screen picture under a full-screen veil): $per M instructions/frame (goal <= 1.5 M; $count frames)" ;;
   esac
 done

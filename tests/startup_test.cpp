@@ -1,5 +1,6 @@
 #include "app/assets.h"
 #include "gfx/draw.h"
+#include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "test_support.h"
 
@@ -48,15 +49,21 @@ TEST_F(StartUp, ShowsTheSplashThenTheMainMenu) {
     GameFolder folder;
     folder.writeSaveFile(saveFileWithSet(1));
     headless::Script script;
+    skipIntro(script);
     script.capture(0);
     script.capture(firstMenuStep() + 5);
     const int quitStep = firstMenuStep() + 20;
     script.quit(quitStep);
     script.stopAfter(quitStep + 200);
+    int menuFrom = -1;
+    script.onFrame = [&](int step) {
+        if (menuFrom < 0 && menuLoopDepth() == 1) menuFrom = step;
+    };
     const headless::Result r = start(script);
 
     EXPECT_EQ(r.ending, Ending::LeftProgram);
     EXPECT_LE(r.steps, quitStep + 2) << "the quit event on the MainMenu ends the program";
+    EXPECT_EQ(menuFrom, firstMenuStep()) << "the menu loop starts after the skipped intro";
     EXPECT_TRUE(r.frames.count(firstMenuStep() + 5)) << "no menu frames";
     EXPECT_EQ(currentMenu, MainMenu);
     EXPECT_FALSE(r.tracks.empty()) << "music plays from the start";
@@ -136,6 +143,7 @@ TEST_F(StartUp, PlaysWithoutSoundFilesAndDropsTheStaleMusicFile) {
         folder.writeSaveFile(saveFileWithSet(1));
         std::ofstream("music.raw") << "left by an older build";
         headless::Script script;
+        skipIntro(script);
         script.stopAfter(firstMenuStep() + 10);
         const headless::Result r = start(script);
         EXPECT_EQ(r.ending, Ending::ScriptEnded);

@@ -4,12 +4,15 @@
 #include "app/startup.h"
 #include "board/board.h"
 #include "gfx/draw.h"
+#include "gfx/intro.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/play_loop.h"
 #include "platform/buttons.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL_image.h>
 
 #include <cstdlib>
 #include <dirent.h>
@@ -75,8 +78,25 @@ std::string GameFolder::readSaveFile() const {
 
 headless::Result runGame(headless::Script& script) { return headless::run(script, runProgram); }
 
-// The splash is one step; the curtain opens on the MainMenu in eleven more.
-int firstMenuStep() { return 12; }
+int titleStep() {
+    headless::SurfacePtr first(IMG_Load("data/26.png")), second(IMG_Load("data/27.png"));
+    EXPECT_TRUE(first && second) << "no title pictures in data/";
+    if (!first || !second) return 0;
+    TitlePlaces places = startingTitlePlaces(first->w, first->h, second->w, second->h);
+    int falling = 0;
+    for (TitleMotion motion : {TitleMotion::Drop, TitleMotion::Push, TitleMotion::Sink})
+        while (moveTitle(places, motion)) ++falling;
+    const int splash = 1, fades = 4 * 26, flash = 6;
+    return splash + fades + falling + flash;
+}
+
+// Pressed after the splash's frame: opening the joystick at start-up drops anything earlier.
+void skipIntro(headless::Script& script) { script.tap(1, Buttons::B); }
+
+int firstMenuStep() {
+    const int closing = 8, opening = 16;
+    return titleStep() + closing + opening;
+}
 
 // Each run starts as a fresh process would and leaves nothing loaded for the next test: a
 // failure screen draws whatever Logo it finds, and text draws whenever a font is open.
@@ -113,6 +133,7 @@ void Player::tap(int button, int frames) {
 }
 
 void Player::attach(headless::Script& script, std::function<void(int, bool)> onStepToo) {
+    skipIntro(script);
     extra = std::move(onStepToo);
     script.onFrame = [this](int step) { onStep(step, false); };
     script.onIdle = [this](int step) { onStep(step, true); };

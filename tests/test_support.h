@@ -35,8 +35,17 @@ void forgetAssets();
 // The program as the executable runs it.
 headless::Result runGame(headless::Script& script);
 
-// Steps of the start-up before the first menu frame: the splash's 3 s wait is virtual, so
-// the first frames are the curtain opening on the MainMenu.
+// The step of the title's first frame, when the music starts: the splash (its 3 s wait is
+// virtual, and so is the intro's hold on its picture), then the intro's fades, the title
+// pictures' fall and the flash, as long as picture set 1 in data/ makes them.
+int titleStep();
+
+// Presses B at the start, as a player who knows the intro does: the press waits in the
+// queue until the title comes up, and the curtain closes on it at once.
+void skipIntro(headless::Script& script);
+
+// The step of the first frame of the menu loop, on the MainMenu, when the script skips the
+// intro: the title's first frame gives way to the curtain closing and opening.
 int firstMenuStep();
 
 // A player for scripts that react to the game: a plan of steps, each waiting until its
@@ -53,7 +62,8 @@ public:
     void tap(int button, int frames = 2);
     void press(int button);
     void release(int button);
-    // Hands the player's callbacks to the script; `onStep` (optional) runs first each step.
+    // Hands the player's callbacks to the script, which skips the intro (skipIntro);
+    // `onStep` (optional) runs first each step.
     void attach(headless::Script& script, std::function<void(int step, bool idle)> onStep = {});
 
     bool idle() const { return idleNow; }  // the current step is a wait without frames
@@ -70,7 +80,6 @@ private:
     std::vector<std::pair<int, int>> releases;  // (step, button)
     std::function<void(int, bool)> extra;
     bool idleNow = false;
-    bool acted = false;
     int stepNow = 0;
 };
 
