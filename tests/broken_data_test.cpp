@@ -78,7 +78,8 @@ std::vector<DataFile> catalogue() {
 // What start-up shows for each way the save file breaks: without it there is nothing to
 // play with; whatever can be opened is read as far as it goes.
 Outcome saveFileOutcome(Breakage b) {
-    return b == Breakage::Missing || b == Breakage::Unreadable ? Outcome::FailureScreen : Outcome::PlaysOn;
+    return b == Breakage::Missing || b == Breakage::Unreadable || b == Breakage::Folder ? Outcome::FailureScreen
+                                                                                        : Outcome::PlaysOn;
 }
 
 std::string saveFileWithSet(int quopSet) {
@@ -169,15 +170,15 @@ FileMark markOf(const std::string& path) {
     return {true, st.st_ino, st.st_mode, st.st_size, st.st_mtim};
 }
 
-// How a run that plays on is ended: a quit during the first game. (Once start-up goes
-// through the intro to the main menu, this is the one place to change.)
+// How a run that plays on is ended: past the intro, a quit on the main menu.
 void endPlayingRun(headless::Script& script) {
-    script.quit(firstPlayStep() + 10);
-    script.stopAfter(firstPlayStep() + 300);
+    skipIntro(script);
+    script.quit(firstMenuStep() + 10);
+    script.stopAfter(firstMenuStep() + 300);
 }
 bool playedAndLeft(const headless::Result& r) {
-    return r.ending == Ending::LeftProgram && r.framesPresented > firstPlayStep() &&
-           r.steps <= firstPlayStep() + 12;
+    return r.ending == Ending::LeftProgram && r.framesPresented > firstMenuStep() &&
+           r.steps <= firstMenuStep() + 12;
 }
 
 // The failure screen waits for a button: volume buttons do not end it, B does.

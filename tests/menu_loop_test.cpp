@@ -32,7 +32,7 @@ protected:
     // Runs the loop on `menu` under the player's plan; the plan ends with a quit event.
     void run(int menu) {
         player.then([] { return true; }, [] { headless::sendQuit(); });
-        player.attach(script, [this](int, bool) { selections.push_back(selectedItem); });
+        player.attach(script, [this](int, bool) { selections.push_back(selectedItem); }, false);
         script.stopAfter(400);
         runOnBareMachine(script, [menu] {
             currentMenu = menu;

@@ -132,8 +132,8 @@ void Player::tap(int button, int frames) {
     releases.emplace_back(stepNow + frames, button);
 }
 
-void Player::attach(headless::Script& script, std::function<void(int, bool)> onStepToo) {
-    skipIntro(script);
+void Player::attach(headless::Script& script, std::function<void(int, bool)> onStepToo, bool pastIntro) {
+    if (pastIntro) skipIntro(script);
     extra = std::move(onStepToo);
     script.onFrame = [this](int step) { onStep(step, false); };
     script.onIdle = [this](int step) { onStep(step, true); };

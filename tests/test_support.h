@@ -62,9 +62,10 @@ public:
     void tap(int button, int frames = 2);
     void press(int button);
     void release(int button);
-    // Hands the player's callbacks to the script, which skips the intro (skipIntro);
-    // `onStep` (optional) runs first each step.
-    void attach(headless::Script& script, std::function<void(int step, bool idle)> onStep = {});
+    // Hands the player's callbacks to the script; `onStep` (optional) runs first each step.
+    // A player of the whole program skips the intro (skipIntro), as one who knows it does.
+    void attach(headless::Script& script, std::function<void(int step, bool idle)> onStep = {},
+                bool pastIntro = true);
 
     bool idle() const { return idleNow; }  // the current step is a wait without frames
     bool done() const { return plan.empty(); }
