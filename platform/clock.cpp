@@ -44,6 +44,11 @@ void delay(Uint32 ms) {
     SDL_Delay(ms);
 }
 
+Uint32 nowMs() {
+    if (machine == Machine::Headless) return Uint32(headlessState.now / 30);
+    return SDL_GetTicks();
+}
+
 std::time_t wallClock() {
     if (machine == Machine::Headless) return std::time_t(1700000000 + headlessState.now / 30000);
     timeval now{};

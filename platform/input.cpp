@@ -66,12 +66,43 @@ int directionButton(int dx, int dy) {
     return byDirection[dy + 1][dx + 1];
 }
 
+// A key tapped on a keyboard is up again within a frame or two, and a held key would move
+// the game on every second frame at once: the console's stick is pushed further and longer
+// than that. So a direction from the keyboard or the pad is delivered as the stick would
+// push it: the press lasts at least TapMs (two frames: the game moves exactly once), and
+// a direction still held after RepeatAfterMs is pressed again and held, so it repeats as on
+// the console until it is let go.
+constexpr Uint32 TapMs = 50;
+constexpr Uint32 RepeatAfterMs = 300;
+
+bool isDirectionButton(int button) { return button >= Buttons::Up && button <= Buttons::UpRight; }
+
+void startPush(int button) {
+    DirectionPush& p = inputState.pushes[button];
+    p.held = true;
+    if (p.state != Push::Idle) return;  // pushed again before the last tap was over
+    queueButton(button, true);
+    p.state = Push::Tapping;
+    p.since = inputState.clockMs;
+}
+
+void endPush(int button) {
+    DirectionPush& p = inputState.pushes[button];
+    p.held = false;
+    if (p.state == Push::Repeating) queueButton(button, false);
+    if (p.state != Push::Tapping) p.state = Push::Idle;  // a tap ends when it is due
+}
+
 void holdButton(int button, bool down) {
     int& holders = inputState.holders[button];
     if (down) {
-        if (holders++ == 0) queueButton(button, true);
+        if (holders++ > 0) return;
+        if (isDirectionButton(button)) startPush(button);
+        else queueButton(button, true);
     } else if (holders > 0) {
-        if (--holders == 0) queueButton(button, false);
+        if (--holders > 0) return;
+        if (isDirectionButton(button)) endPush(button);
+        else queueButton(button, false);
     }
 }
 
@@ -132,9 +163,29 @@ void queueButton(int button, bool down) {
     queueConsoleEvent(e);
 }
 
+void updateDirectionPushes() {
+    const Uint32 now = inputState.clockMs;
+    for (int b = 0; b < int(inputState.pushes.size()); ++b) {
+        DirectionPush& p = inputState.pushes[b];
+        if (p.state == Push::Tapping && now - p.since >= TapMs) {
+            queueButton(b, false);
+            p.state = p.held ? Push::Pausing : Push::Idle;
+        }
+        if (p.state == Push::Pausing && now - p.since >= RepeatAfterMs) {
+            queueButton(b, true);
+            p.state = Push::Repeating;
+        }
+    }
+}
+
 void releaseAllButtons() {
     for (int b = 0; b < Buttons::Count; ++b) {
-        if (inputState.holders[b] > 0) queueButton(b, false);
+        const bool direction = isDirectionButton(b);
+        const bool down = direction ? inputState.pushes[b].state == Push::Tapping ||
+                                          inputState.pushes[b].state == Push::Repeating
+                                    : inputState.holders[b] > 0;
+        if (down) queueButton(b, false);
+        if (direction) inputState.pushes[b] = DirectionPush{};
         inputState.holders[b] = 0;
     }
     inputState.keyHeld.fill(false);
@@ -152,6 +203,7 @@ void resetInput() {
     inputState.stickButton = -1;
     inputState.hatX = inputState.hatY = inputState.axisX = inputState.axisY = 0;
     inputState.closeRequests = 0;
+    inputState.pushes.fill(DirectionPush{});
 }
 
 void translateDesktopEvent(const SDL_Event& event) {
@@ -207,10 +259,12 @@ void openJoystick() {
 }
 
 int pollEvent(SDL_Event* event) {
+    inputState.clockMs = nowMs();
     SDL_Event raw;
     while (SDL_PollEvent(&raw)) {
         if (machine == Machine::Desktop) translateDesktopEvent(raw);
     }
+    updateDirectionPushes();
     if (inputState.pending.empty()) return 0;
     if (event) {
         *event = inputState.pending.front();

@@ -22,6 +22,16 @@ struct WindowState {
     int desktopWidth = 0, desktopHeight = 0;
 };
 
+// A direction held on the keyboard or the pad, as the console's stick would deliver it:
+// every push lasts long enough to move the game once, and a held one repeats only after a
+// pause (see input.cpp).
+enum class Push { Idle, Tapping, Pausing, Repeating };
+struct DirectionPush {
+    Push state = Push::Idle;
+    bool held = false;   // the key or pad is still down
+    Uint32 since = 0;    // when the push began, in ms
+};
+
 struct InputState {
     std::deque<SDL_Event> pending;          // console events waiting for pollEvent
     // Buttons whose last event to go into `pending` was a press: the game holds them until
@@ -34,6 +44,8 @@ struct InputState {
     int hatX = 0, hatY = 0, axisX = 0, axisY = 0;
     int closeRequests = 0;
     void (*leave)() = nullptr;
+    std::array<DirectionPush, 8> pushes{};  // per direction button 0..7
+    Uint32 clockMs = 0;                     // the time pushes are measured by, set by pollEvent
 };
 
 struct HeadlessState {
@@ -66,9 +78,13 @@ void queueButton(int button, bool down);
 void releaseAllButtons();
 void translateDesktopEvent(const SDL_Event& event);
 void resetInput();
+// Ends taps and starts repeats that are due at inputState.clockMs.
+void updateDirectionPushes();
 // video.cpp
 void toggleFullscreen();
 void redrawWindow();
+// clock.cpp: milliseconds, virtual under the harness
+Uint32 nowMs();
 // headless.cpp: one step of the script has passed (a frame or an idle poll)
 void headlessStep(bool framePresented);
 void advanceVirtualTime(long long units);

@@ -20,6 +20,12 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
     return os << (s.down ? "down " : "up ") << s.button;
 }
 
+// Lets `ms` pass for the stick's pushes (a direction's tap ends, its repeat begins).
+void after(Uint32 ms) {
+    inputState.clockMs += ms;
+    platform::updateDirectionPushes();
+}
+
 std::vector<Seen> drain() {
     std::vector<Seen> seen;
     for (const SDL_Event& e : inputState.pending) {
@@ -84,6 +90,7 @@ TEST_F(DesktopInput, KeysBecomeButtons) {
     for (const Case& c : cases) {
         translateDesktopEvent(key(c.key, true));
         translateDesktopEvent(key(c.key, false));
+        after(1000);
         EXPECT_EQ(drain(), (std::vector<Seen>{{true, c.button}, {false, c.button}})) << c.key;
     }
     translateDesktopEvent(key(SDLK_q, true));
@@ -123,20 +130,61 @@ TEST_F(DesktopInput, GamepadButtonsHatAndStick) {
     translateDesktopEvent(padButton(8, true));  // guide: no console button
     EXPECT_EQ(drain(), (std::vector<Seen>{{true, Buttons::B}, {true, Buttons::Start}}));
 
+    // A quick roll of the hat: each direction it passed is pushed long enough to count.
     translateDesktopEvent(hat(SDL_HAT_UP));
     translateDesktopEvent(hat(SDL_HAT_UP | SDL_HAT_RIGHT));
     translateDesktopEvent(hat(SDL_HAT_CENTERED));
-    EXPECT_EQ(drain(), (std::vector<Seen>{{true, Buttons::Up}, {false, Buttons::Up},
-                                          {true, Buttons::UpRight}, {false, Buttons::UpRight}}));
+    EXPECT_EQ(drain(), (std::vector<Seen>{{true, Buttons::Up}, {true, Buttons::UpRight}}));
+    after(50);
+    EXPECT_EQ(drain(), (std::vector<Seen>{{false, Buttons::Up}, {false, Buttons::UpRight}}));
 
     translateDesktopEvent(axis(0, -5000));  // inside the dead zone
     EXPECT_TRUE(drain().empty());
     translateDesktopEvent(axis(0, -30000));
+    after(100);
     translateDesktopEvent(axis(1, 30000));
+    after(100);
     translateDesktopEvent(axis(0, 0));
     EXPECT_EQ(drain(), (std::vector<Seen>{{true, Buttons::Left}, {false, Buttons::Left},
                                           {true, Buttons::DownLeft}, {false, Buttons::DownLeft},
                                           {true, Buttons::Down}}));
+}
+
+TEST_F(DesktopInput, ADirectionIsPushedLikeTheConsolesStick) {
+    // A tap shorter than two frames still lasts two: the game moves exactly once.
+    translateDesktopEvent(key(SDLK_DOWN, true));
+    after(10);
+    translateDesktopEvent(key(SDLK_DOWN, false));
+    EXPECT_EQ(drain(), (std::vector<Seen>{{true, Buttons::Down}}));
+    after(39);
+    EXPECT_TRUE(drain().empty());
+    after(1);
+    EXPECT_EQ(drain(), (std::vector<Seen>{{false, Buttons::Down}}));
+
+    // Held: one step, a pause, then held again until let go (the game repeats it).
+    translateDesktopEvent(key(SDLK_LEFT, true));
+    after(50);
+    EXPECT_EQ(drain(), (std::vector<Seen>{{true, Buttons::Left}, {false, Buttons::Left}}));
+    after(249);
+    EXPECT_TRUE(drain().empty());
+    after(1);
+    EXPECT_EQ(drain(), (std::vector<Seen>{{true, Buttons::Left}}));
+    after(2000);
+    EXPECT_TRUE(drain().empty());
+    translateDesktopEvent(key(SDLK_LEFT, false));
+    EXPECT_EQ(drain(), (std::vector<Seen>{{false, Buttons::Left}}));
+
+    // Let go during the pause: no repeat.
+    translateDesktopEvent(key(SDLK_UP, true));
+    after(100);
+    translateDesktopEvent(key(SDLK_UP, false));
+    after(1000);
+    EXPECT_EQ(drain(), (std::vector<Seen>{{true, Buttons::Up}, {false, Buttons::Up}}));
+
+    // Other buttons are the keys' own, at once.
+    translateDesktopEvent(key(SDLK_a, true));
+    translateDesktopEvent(key(SDLK_a, false));
+    EXPECT_EQ(drain(), (std::vector<Seen>{{true, Buttons::A}, {false, Buttons::A}}));
 }
 
 TEST_F(DesktopInput, SecondCloseRequestLeaves) {
