@@ -116,7 +116,10 @@ class Pictures:
         def load(name):
             return Image.open(os.path.join(data, name)).convert("RGB")
         self.logo = load("1.png")
+        self.logos = {1: load("1.png"), 2: load("36.png")}
         self.panels = {1: load("5.png"), 2: load("43.png")}
+        # the title's second picture, which stays on the title screen
+        self.titles = {1: load("27.png"), 2: load("42.png")}
 
 
 def close_enough(a, b):
@@ -332,6 +335,70 @@ def panel_of_set(number):
     return holds
 
 
+def title(number):
+    """The title screen of the picture set: its second title picture, centred."""
+    def holds(run, screen):
+        picture = run.pictures.titles[number]
+        w, h = picture.size
+        # its soft glow loses a little to the 16-bit screen
+        return matching_share(screen, picture, (GAME_W - w) // 2, (GAME_H - h) // 2) > 0.8
+    return holds
+
+
+def highlighted(row):
+    """The menu's selection (a dark blue band) is on entry `row`."""
+    def holds(run, screen):
+        top = 70 + 24 * row + 4
+        blue = other = 0
+        for y in range(top, top + 19):
+            for x in range(142, 178):
+                r, g, b = screen.getpixel((x, y))
+                if r > 200 and g > 200 and b > 200:
+                    continue  # the entry's text
+                if r < 40 and g < 40 and 70 <= b <= 120:
+                    blue += 1
+                else:
+                    other += 1
+        return blue > 3 * other
+    return holds
+
+
+def text_span(screen, row):
+    """How wide the white text of menu entry `row` is, in pixels."""
+    top = 70 + 24 * row + 4
+    xs = [x for y in range(top, top + 19) for x in range(20, 300)
+          if min(screen.getpixel((x, y))) > 200]
+    return max(xs) - min(xs) if xs else 0
+
+
+def single_player_menu(run, screen):
+    """The single-player menu, first entry selected: its last entry is "Tutorial", wider
+    than the main menu's "Quit"."""
+    return text_span(screen, 4) > 50 and highlighted(0)(run, screen)
+
+
+def main_menu(number):
+    """The MainMenu: the set's Logo above the entries, the first one selected."""
+    def holds(run, screen):
+        return (matching_share(screen, run.pictures.logos[number], LOGO_X, 0) > 0.9
+                and highlighted(0)(run, screen))
+    return holds
+
+
+def pause_menu(run, screen):
+    """The pause menu: "|| Paused ||" in white where the menus' Logo would be, and
+    "Return to Game" selected."""
+    white = sum(min(screen.getpixel((x, y))) > 200 for y in range(20, 50) for x in range(100, 220))
+    return white > 100 and not main_menu(1)(run, screen) and not main_menu(2)(run, screen) \
+        and highlighted(0)(run, screen)
+
+
+def darkened(run, screen):
+    """The results over the closed curtain: darker than any wipe."""
+    return sum(max(screen.getpixel((x, y))) for x in range(0, GAME_W, 8)
+               for y in range(0, GAME_H, 8)) / float((GAME_W // 8) * (GAME_H // 8)) < 60
+
+
 def board_changed_since(label, cells=3):
     """At least `cells` cells differ from the kept screen's."""
     def holds(run, screen):
@@ -342,39 +409,65 @@ def board_changed_since(label, cells=3):
 
 
 # ------------------------------------------------------------ the paths
-# The start-up goes splash -> free play for now; when the title screen and
-# the menus arrive, the first path grows to: wait for the title ("Press B"),
-# press b, wait for the main menu, choose Single Player and FreePlay with
-# the arrows and Return, the shot below, press Escape (START) and wait for
-# the pause menu, choose "Quit to Menu", wait for the main menu, press
-# Escape, and expect status 0 instead of the close request.
+# The curtain closes and opens between screens, so "wait for" a menu also waits
+# for the wipe to pass; the selection band shows which entry a press reached.
 
 FIRST_START = [
     wait("the splash", splash),
     check("the window is at least twice the console's screen", window_scaled()),
+    wait("the title", title(1)),
+    press("b"),
+    wait("the main menu", main_menu(1)),
+    press("Return"),                                    # Single Player
+    wait("the single-player menu", single_player_menu),
+    press("Down"), wait("Timer Mode selected", highlighted(1)),
+    press("Down"), wait("No-Miss Mode selected", highlighted(2)),
+    press("Down"), wait("FreePlay selected", highlighted(3)),
+    press("Return"),
     wait("a game to begin", game_begun),
     check("the side panel is picture set 1, as the first save file says", panel_of_set(1)),
     keep("before the shot"),
     press("a"),
     wait("the shot to change the board", board_changed_since("before the shot")),
-    close_window(),
+    press("Escape"),                                    # START: the pause menu
+    wait("the pause menu", pause_menu),
+    press("Up"), wait("Quit to Menu selected (up wraps)", highlighted(3)),
+    press("Return"),
+    wait("the main menu again", main_menu(1)),
+    press("Escape"),                                    # START on the main menu: leave
     exit_status(0),
 ]
 
-# After the player's save file has changed to picture set 2.
+# After the player's save file has changed to picture set 2. Closing the window
+# during a game ends the game, as the console's quit does; the results wait for
+# a button, and a second close request leaves for good.
 SECOND_START = [
     wait("the splash", splash),
     check("the window is --scale 2", window_scaled(2)),
+    wait("the title of picture set 2", title(2)),
+    press("b"),
+    wait("the main menu with set 2's Logo", main_menu(2)),
+    press("Return"),
+    wait("the single-player menu", single_player_menu),
+    press("Down"), wait("Timer Mode selected", highlighted(1)),
+    press("Down"), wait("No-Miss Mode selected", highlighted(2)),
+    press("Down"), wait("FreePlay selected", highlighted(3)),
+    press("Return"),
     wait("a game to begin", game_begun),
     check("the side panel is picture set 2, from the player's own save file", panel_of_set(2)),
+    close_window(),
+    wait("the results", darkened),
     close_window(),
     exit_status(0),
 ]
 
-# Started on the whole screen; closed before the game has polled for events.
+# Started on the whole screen (still with the player's set 2); closed from the main menu.
 FULL_SCREEN = [
     wait("the splash", splash),
     check("the window is the whole screen", whole_screen),
+    wait("the title", title(2)),
+    press("b"),
+    wait("the main menu", main_menu(2)),
     close_window(),
     exit_status(0),
 ]
