@@ -552,6 +552,20 @@ def check_installed(prefix):
     return exec_line(desktop)
 
 
+def check_published_metainfo(work):
+    """Where the project is published, the metainfo names its homepage and screenshots;
+    configured that way, it still validates."""
+    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    build = os.path.join(work, "published")
+    command("cmake", "-S", source, "-B", build, "-DQUOPZ_TESTS=OFF",
+            "-DQUOPZ_HOMEPAGE_URL=https://example.org/quopz",
+            "-DQUOPZ_SCREENSHOTS_URL=https://example.org/quopz/docs")
+    metainfo = only(os.path.join(build, "package"), ".metainfo.xml")
+    must("https://example.org/quopz/docs/play.png" in read(metainfo), "no screenshot in " + metainfo)
+    command("appstreamcli", "validate", "--no-net", metainfo)
+    print("  the metainfo of a published build, with its homepage and screenshots: ok")
+
+
 def read(path):
     with open(path) as f:
         return f.read()
@@ -574,6 +588,7 @@ def main():
         install = ["cmake", "--install", args.build, "--prefix", prefix]
         command(*install)
         argv = check_installed(prefix)
+        check_published_metainfo(work)
 
         env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
         env.update(HOME=home, PATH=os.path.join(prefix, "bin") + os.pathsep + env["PATH"])
