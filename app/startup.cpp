@@ -115,7 +115,7 @@ void showLoadFailure() {
     const int h = logoHeight();
     failureLine("Missing or Corrupted files!", h);
     failureLine("Quopz failed to load.", h + 20);
-    failureLine("Rebuild it (see the README)", h + 60);
+    failureLine("Reinstall or rebuild it (see the README)", h + 60);
     failureLine("For a new copy", h + 80);
     failureLine("Press any button to exit", h + 140);
     platform::presentFrame();
