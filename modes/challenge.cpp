@@ -235,6 +235,8 @@ void enterGrid() {
 
 }  // namespace
 
+int gridCursorLevel() { return levelUnderCursor(); }
+
 void setSizeGoal() {
     const ShotSummary& shot = playState.lastShot;
     for (int g = 0; g < shot.groupCount; ++g)
@@ -260,7 +262,10 @@ void showLevelGrid() {
                 case LevelOutcome::LeftToMenu:
                     reenterMenuLoop();
                     return;
-                case LevelOutcome::Declined: break;
+                case LevelOutcome::Declined:
+                    // The prompt's wipe made the MainMenu current; the grid is on screen again.
+                    currentMenu = ChallengeMenu;
+                    break;
             }
         }
         if (levelChosen) setStarView(MenuStarView);

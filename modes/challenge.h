@@ -38,6 +38,9 @@ extern const std::array<ChallengeLevel, LevelCount> challengeTable;
 // objective and plays it; after its results the grid starts afresh on level 1.
 void showLevelGrid();
 
+// The level under the grid's cursor, 1..25 (level 1 whenever the grid is entered).
+int gridCursorLevel();
+
 // The goal checks a level installs in the Challenge row of afterShotHookTable: they set
 // endFlag to 2 when the shot met the level's target.
 void setSizeGoal();

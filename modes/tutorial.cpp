@@ -143,6 +143,8 @@ void runTopic(const Topic& topic) {
 
 }  // namespace
 
+const TutorialMessage& tutorialMessage() { return shown; }
+
 void tutorialFrame() {
     SDL_FillRect(screen, nullptr, palette[0].dark);
     stepStarfield();

@@ -13,6 +13,9 @@ struct TutorialMessage {
 // The topic in progress, 0..3; 0 whenever the tutorial is not running.
 extern int tutorialTopic;
 
+// The message on show.
+const TutorialMessage& tutorialMessage();
+
 // The "Tutorial" entry: runs every topic from the first and hands back to the MainMenu.
 void runTutorial();
 
