@@ -80,6 +80,7 @@ const std::array<Topic, 4> tutorialTopicTable = {{
 }};
 
 TutorialMessage shown{"", ""};
+int shownNumber = 0;
 bool advance = false;    // A, B or a quit event: the next message
 bool skipTopic = false;  // START: the next topic at once
 
@@ -111,9 +112,10 @@ void drawBand() {
 }
 
 // Shows one message until A, B or a quit event (or START, which ends the topic).
-void showMessage(const TutorialMessage& message, bool clearAdvance) {
+void showMessage(const TutorialMessage& message, int number, bool clearAdvance) {
     if (clearAdvance) advance = false;
     shown = message;
+    shownNumber = number;
     do {
         tutorialFrame();
         if (skipTopic) return;
@@ -124,6 +126,7 @@ void showMessage(const TutorialMessage& message, bool clearAdvance) {
 // One topic, from its opening wipe to its last message or to START.
 void runTopic(const Topic& topic) {
     const std::vector<TutorialMessage>& messages = *topic.messages;
+    shownNumber = 0;  // the last topic's message goes with the wipe
     closeCurtain(MainMenu);
     if (topic.freshBoard) {
         newGameReset();
@@ -132,11 +135,12 @@ void runTopic(const Topic& topic) {
     }
     if (topic.pressesCarryOver) advance = false;
     shown = messages.front();
+    shownNumber = 1;
     tutorialFrame();
     if (skipTopic) return;
     openCurtain();
     for (size_t i = 0; i < messages.size(); ++i) {
-        showMessage(messages[i], i > 0 || !topic.pressesCarryOver);
+        showMessage(messages[i], int(i) + 1, i > 0 || !topic.pressesCarryOver);
         if (skipTopic) return;
     }
 }
@@ -144,6 +148,7 @@ void runTopic(const Topic& topic) {
 }  // namespace
 
 const TutorialMessage& tutorialMessage() { return shown; }
+int tutorialMessageNumber() { return shownNumber; }
 
 void tutorialFrame() {
     SDL_FillRect(screen, nullptr, palette[0].dark);
@@ -164,6 +169,7 @@ void runTutorial() {
     }
     skipTopic = false;
     tutorialTopic = 0;
+    shownNumber = 0;
     closeCurtain(MainMenu);
     drawMenu();
     openCurtain();

@@ -13,8 +13,9 @@ struct TutorialMessage {
 // The topic in progress, 0..3; 0 whenever the tutorial is not running.
 extern int tutorialTopic;
 
-// The message on show.
+// The message on show, and its place in its topic (1 for the first; 0 before the first).
 const TutorialMessage& tutorialMessage();
+int tutorialMessageNumber();
 
 // The "Tutorial" entry: runs every topic from the first and hands back to the MainMenu.
 void runTutorial();

@@ -1,0 +1,216 @@
+// The tutorial through the real program: its topics and messages in order, the first-message
+// rules, START skipping a topic, the band that keeps clear of the shooter, and its buttons.
+#include "test_support.h"
+
+#include "board/board.h"
+#include "gfx/screen_input.h"
+#include "menus/menu_loop.h"
+#include "menus/menu_model.h"
+#include "modes/play_loop.h"
+#include "modes/tutorial.h"
+#include "platform/buttons.h"
+#include "save/save_file.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+bool inTutorial(const Player& player) {
+    return !player.idle() && !menuShowing() && !gameInPlay() && tutorialMessageNumber() > 0;
+}
+
+// Pages through the tutorial with A, one press per message once it has been on the screen
+// for a while (so never during a wipe), and notes what it saw.
+struct Reader {
+    std::vector<std::string> firstLines;       // every message shown, in order
+    std::map<std::pair<int, int>, int> pressed;  // presses per (topic, message)
+    std::pair<int, int> current{-1, -1};
+    int framesOnIt = 0;
+    bool pressDuringWipes = false;
+    int wipeTopic = -1;
+
+    void onStep(Player& player) {
+        if (pressDuringWipes && !player.idle() && tutorialMessageNumber() == 0 && tutorialTopic > 0 &&
+            tutorialTopic != wipeTopic) {
+            wipeTopic = tutorialTopic;
+            player.tap(Buttons::A);  // pressed while the next topic's curtain closes
+        }
+        if (!inTutorial(player)) return;
+        const std::pair<int, int> here{tutorialTopic, tutorialMessageNumber()};
+        if (here != current) {
+            current = here;
+            framesOnIt = 0;
+            firstLines.push_back(tutorialMessage().first);
+        }
+        if (++framesOnIt == 20) {
+            pressed[here] += 1;
+            player.tap(Buttons::A);
+        }
+    }
+};
+
+class Tutorial : public ::testing::Test {
+protected:
+    void SetUp() override { forgetAssets(); }
+    void TearDown() override { forgetAssets(); }
+    void planTutorial() { player.choose(MainMenu, 0).choose(SinglePlayerMenu, 4); }
+    headless::Result run(std::function<void(int, bool)> onStep = {}) {
+        player.attach(script, std::move(onStep));
+        script.stopAfter(8000);
+        return runGame(script);
+    }
+    GameFolder folder;
+    Player player;
+    headless::Script script;
+};
+
+TEST_F(Tutorial, APressPerMessageGoesThroughEveryTopicBackToTheMainMenu) {
+    planTutorial();
+    Reader reader;
+    player.then([] { return tutorialMessageNumber() > 0; }, [] {});
+    player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+    run([&](int, bool) { reader.onStep(player); });
+    EXPECT_TRUE(player.done());
+    const std::vector<std::string> want = {
+        // controls
+        "Welcome to the QUopz tutorial! First,", "In the game, [ ~ { `  will move the quop.  ",
+        "In the tutorial,  ; <  will go to the next", "the game, to try out what you",
+        "Once you think you understand a topic,", "In the menu, [ ~  will move the cursor,",
+        "> * START will go to the previous menu,",
+        // gameplay
+        "Next, is gameplay.", "the quop Pushes into a row.  If there", "the quop on the other side will shoot off.",
+        "touch each other, they explode.", "the more points you get.", "THe amount of points you get",
+        "Its possible to get more", "If you shoot, and nothing explodes,", "THe more times you miss,",
+        // game modes: its first message twice
+        "Now, the game modes:", "Now, the game modes:", "In challenge mode, you complete ",
+        "When you start a challenge,", "Like all other game modes,", "The current objective at any time.",
+        "In relative timer mode, or Rel. Timer,", "Whenever you score points, some time is added",
+        "In Fixed timer mode,", "to get as many points as possible.", "In No-Miss mode, as soon as you shoot a",
+        // closing
+        "Thats it,",
+    };
+    EXPECT_EQ(reader.firstLines, want);
+    EXPECT_EQ(tutorialTopic, 0);
+}
+
+TEST_F(Tutorial, APressDuringAWipeAnswersTheFirstMessageOfEveryTopicButTheFirst) {
+    planTutorial();
+    Reader reader;
+    reader.pressDuringWipes = true;
+    player.then([] { return tutorialMessageNumber() > 0; }, [] {});
+    player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+    run([&](int, bool) { reader.onStep(player); });
+    EXPECT_TRUE(player.done());
+    struct Case {
+        int topic, message, presses;
+    };
+    const Case cases[] = {
+        {0, 1, 1},  // the controls clear the flag once the curtain has opened
+        {1, 1, 0},  // gameplay: the press in the wipe is enough
+        {2, 1, 0},  // game modes: it answers the first showing...
+        {2, 2, 1},  // ...and the second needs its own press
+        {3, 1, 0},  // closing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reader.pressed[std::make_pair(c.topic, c.message)], c.presses)
+            << "topic " << c.topic << " message " << c.message;
+}
+
+TEST_F(Tutorial, StartSkipsATopicAndTheFourthLeadsToTheMenuAndEveryRunStartsAtTheFirst) {
+    planTutorial();
+    for (int topic = 0; topic < 4; ++topic)
+        player.then([this, topic] { return inTutorial(player) && tutorialTopic == topic; },
+                    [this] { player.tap(Buttons::Start); });
+    int topicOnMenu = -1;
+    player.then([] { return onMenu(MainMenu); }, [&] { topicOnMenu = tutorialTopic; });
+    planTutorial();
+    std::string firstAgain;
+    player.then([this] { return inTutorial(player); }, [&] {
+        firstAgain = tutorialMessage().first;
+        player.tap(Buttons::Start);
+    });
+    for (int topic = 1; topic < 4; ++topic)
+        player.then([this, topic] { return inTutorial(player) && tutorialTopic == topic; },
+                    [this] { player.tap(Buttons::Start); });
+    player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+    run();
+    EXPECT_TRUE(player.done());
+    EXPECT_EQ(topicOnMenu, 0);
+    EXPECT_EQ(firstAgain, "Welcome to the QUopz tutorial! First,");
+}
+
+// Whether the band's white outline runs along row y.
+bool outlineAt(SDL_Surface* frame, int y) {
+    int white = 0;
+    for (int x = 2; x < 318; ++x) white += headless::pixelAt(frame, x, y) == headless::Rgb{255, 255, 255};
+    return white > 300;
+}
+
+TEST_F(Tutorial, TheBandKeepsClearOfTheShooter) {
+    planTutorial();
+    headless::SurfacePtr onTop, onBottom, onLeft;
+    int frames = 0;
+    player.then([&] { return inTutorial(player) && ++frames > 20; }, [&] {
+        onTop = copyOfScreen();
+        player.tap(Buttons::Down);  // Top 1 to Bottom 1, across the board
+    });
+    player.then([] { return playState.shooterSide == Bottom; }, [] {});
+    player.then([] { return true; }, [&] {
+        onBottom = copyOfScreen();
+        player.tap(Buttons::Left);  // round the corner to the left side
+    });
+    player.then([] { return playState.shooterSide == Left; }, [] {});
+    player.then([] { return true; }, [&] {
+        onLeft = copyOfScreen();
+        player.tap(Buttons::Start);
+    });
+    for (int topic = 1; topic < 4; ++topic)
+        player.then([this, topic] { return inTutorial(player) && tutorialTopic == topic; },
+                    [this] { player.tap(Buttons::Start); });
+    player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+    run();
+    ASSERT_TRUE(onTop && onBottom && onLeft);
+    EXPECT_TRUE(outlineAt(onTop.get(), 201) && !outlineAt(onTop.get(), 1));
+    EXPECT_TRUE(outlineAt(onBottom.get(), 1) && !outlineAt(onBottom.get(), 201)) << "the band moves to the top";
+    EXPECT_TRUE(outlineAt(onLeft.get(), 201) && !outlineAt(onLeft.get(), 1)) << "and back down";
+}
+
+TEST_F(Tutorial, FireButtonsShootAndNeitherTheMusicNorTheObjectiveAnswersHere) {
+    settings.volume = settings.spareVolume = 80;
+    planTutorial();
+    int frames = 0, idleSteps = 0;
+    std::vector<int> volumes;
+    int shotsBefore = -1, shotsAfter = -1;
+    player.then([&] { return inTutorial(player) && ++frames > 20; }, [&] {
+        shotsBefore = playState.shots;
+        for (int b : {Buttons::L, Buttons::R, Buttons::Select}) player.tap(b);
+    });
+    for (int b : {Buttons::X, Buttons::Y, Buttons::Click})
+        player.then([] { return playState.shotReady; }, [&, b] { player.tap(b); });
+    int volumeFrames = 0;
+    player.then([] { return playState.shotReady; }, [&] {
+        settings.volume = settings.spareVolume = 180;
+        player.tap(Buttons::VolUp, 10);
+    });
+    player.then([&] { return ++volumeFrames > 14; }, [&] {
+        volumes.push_back(settings.volume);
+        shotsAfter = playState.shots;  // the next topic lays a fresh board
+        player.tap(Buttons::Start);
+    });
+    for (int topic = 1; topic < 4; ++topic)
+        player.then([this, topic] { return inTutorial(player) && tutorialTopic == topic; },
+                    [this] { player.tap(Buttons::Start); });
+    player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+    const headless::Result r = run([&](int, bool idle) { idleSteps += idle; });
+    EXPECT_TRUE(player.done());
+    EXPECT_EQ(shotsAfter - shotsBefore, 3) << "X, Y and the stick click fire; A and B do not";
+    EXPECT_EQ(r.tracks.size(), 1u) << "L and R play no other track here";
+    EXPECT_EQ(idleSteps, 0) << "SELECT shows no objective here";
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0], 200) << "VOL+ raises 2 a frame and stops at 200";
+}
+
+}  // namespace
