@@ -34,27 +34,6 @@ std::array<int, 25> onlyOpen(int level) {
     return states;
 }
 
-bool onGrid(const Player& player) { return currentMenu == ChallengeMenu && !player.idle() && !gameInPlay(); }
-
-// From the MainMenu into the grid.
-void planGrid(Player& player) { player.choose(MainMenu, 0).choose(SinglePlayerMenu, 0); }
-
-// Holds down, then right, until the cursor is on `level`; then presses `button`.
-void planCursorTo(Player& player, int level, int button = Buttons::A) {
-    const int row = (level - 1) / 5, column = (level - 1) % 5;
-    player.then([&player] { return onGrid(player); }, [&player, row] {
-        if ((gridCursorLevel() - 1) / 5 != row) player.press(Buttons::Down);
-    });
-    player.then([row] { return (gridCursorLevel() - 1) / 5 == row; }, [&player, column] {
-        player.release(Buttons::Down);
-        if ((gridCursorLevel() - 1) % 5 != column) player.press(Buttons::Right);
-    });
-    player.then([level] { return gridCursorLevel() == level; }, [&player, button] {
-        player.release(Buttons::Right);
-        player.tap(button);
-    });
-}
-
 // Lays kinds on the board in play without touching the game's state: rows of ten, '.' empty.
 void layKinds(const std::vector<std::string>& rows) {
     for (int y = 0; y < 10; ++y)

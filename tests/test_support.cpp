@@ -7,6 +7,7 @@
 #include "gfx/intro.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
+#include "modes/challenge.h"
 #include "modes/play_loop.h"
 #include "platform/buttons.h"
 
@@ -232,4 +233,23 @@ void planStart(Player& player, int mode) {
             break;
         default: break;
     }
+}
+
+bool onGrid(const Player& player) { return currentMenu == ChallengeMenu && !player.idle() && !gameInPlay(); }
+
+void planGrid(Player& player) { player.choose(MainMenu, 0).choose(SinglePlayerMenu, 0); }
+
+void planCursorTo(Player& player, int level, int button) {
+    const int row = (level - 1) / 5, column = (level - 1) % 5;
+    player.then([&player] { return onGrid(player); }, [&player, row] {
+        if ((gridCursorLevel() - 1) / 5 != row) player.press(Buttons::Down);
+    });
+    player.then([row] { return (gridCursorLevel() - 1) / 5 == row; }, [&player, column] {
+        player.release(Buttons::Down);
+        if ((gridCursorLevel() - 1) % 5 != column) player.press(Buttons::Right);
+    });
+    player.then([level] { return gridCursorLevel() == level; }, [&player, button] {
+        player.release(Buttons::Right);
+        player.tap(button);
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the tests share: a working folder of their own with the built data in it, and a
 // few readers of the program's state.
+#include "platform/buttons.h"
 #include "platform/headless.h"
 
 #include <deque>
@@ -101,3 +102,10 @@ bool showsLargeText(SDL_Surface* frame, const char* text, int x, int y);
 // Plans the way from the MainMenu into a game of `mode` (not Challenge), past the first
 // player's box of a multi-player game.
 void planStart(Player& player, int mode);
+
+// The challenge level grid is on the screen.
+bool onGrid(const Player& player);
+// From the MainMenu into the level grid.
+void planGrid(Player& player);
+// Holds down, then right, until the grid's cursor is on `level`; then taps `button`.
+void planCursorTo(Player& player, int level, int button = Buttons::A);
