@@ -66,8 +66,10 @@ const ScreenKeys menuKeys = {
     }),
     nullptr,
     [] { leaveMenuLoop = true; },
-    // "Quit to Menu" ends the pause menu at once; what is still queued is the menus'.
-    [] { return playState.leftToMenu; },
+    // Once the loop is to return ("Return to Game", a quit event) or the game is abandoned,
+    // what is still queued belongs to the screen it returns to: handled here, a press after
+    // "Return to Game" would choose from the menu behind the game.
+    [] { return leaveMenuLoop || playState.leftToMenu; },
 };
 
 // What an option change does at once in the OptionsMenu.

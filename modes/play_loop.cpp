@@ -159,6 +159,8 @@ void pauseGame() {
     drawMenu();
     openCurtain();
     runMenuLoop();
+    // However the pause menu was left, the Options opened from it are over.
+    optionsFromPause = false;
     // The menus leave their own star view behind; the game's goes on where it was.
     if (!playState.leftToMenu) setStarView(GameStarView);
 }
