@@ -89,7 +89,7 @@ void startUp() {
 }  // namespace
 
 void drawSplash() {
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    fillScreen(SDL_MapRGB(screen->format, 0, 0, 0));
     drawPicture(pictures.logo, 103, 0);
     const int h = logoHeight();
     for (int i = 0; i < 6; ++i) drawBodyTextCentred(screen, NoticeLines[i], h + 20 * i, 255, 255, 255);
@@ -110,7 +110,7 @@ void runProgram() {
 }
 
 void showLoadFailure() {
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    fillScreen(SDL_MapRGB(screen->format, 0, 0, 0));
     drawPicture(pictures.logo, 103, 0);
     const int h = logoHeight();
     failureLine("Missing or Corrupted files!", h);

@@ -3,7 +3,8 @@
 //   quopz_bench FOLDER SCENE
 //
 // FOLDER is the build folder that holds data/ (the game opens its files relative to the
-// working directory). SCENE is one of play, shot, blend, scale, intro. The program prints
+// working directory; the bench runs in a scratch folder linked to them). SCENE is one of play, shot, blend, scale, intro, menu, highscores,
+// results, grid, tutorial. The program prints
 //   SCENE COUNT UNIT
 // where COUNT is how many units (frames or calls) were inside the counted region, so the
 // script can divide callgrind's total by it.
@@ -19,6 +20,13 @@
 #include "gfx/draw.h"
 #include "gfx/intro.h"
 #include "gfx/starfield.h"
+#include "menus/high_scores.h"
+#include "menus/menu_loop.h"
+#include "menus/menu_model.h"
+#include "modes/challenge.h"
+#include "modes/results.h"
+#include "modes/tutorial.h"
+#include "platform/buttons.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/scaler.h"
@@ -31,8 +39,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -167,6 +179,97 @@ int introScene(const int& presented) {
     return presented - before;
 }
 
+// The screens that run their own loop are measured in it: their frames from the warm-up's
+// end are counted, then the player leaves the screen.
+std::function<void(int frame)> frameHook;  // after every presented frame
+std::function<void()> idleHook;            // after every poll of a wait without frames
+
+void tap(int button) {
+    headless::sendPress(button);
+    headless::sendRelease(button);
+}
+
+// Counts MeasuredFrames frames of a screen's own loop, then calls `leave` every 20 frames
+// until the screen returns.
+int countLoopFrames(const std::function<void()>& screenLoop, const std::function<void()>& leave) {
+    int counted = 0;
+    frameHook = [&](int frame) {
+        if (frame == WarmUpFrames) startCounting();
+        if (frame == WarmUpFrames + MeasuredFrames) {
+            stopCounting();
+            counted = MeasuredFrames;
+        }
+        if (frame >= WarmUpFrames + MeasuredFrames && (frame - WarmUpFrames - MeasuredFrames) % 20 == 0) leave();
+    };
+    screenLoop();
+    frameHook = nullptr;
+    return counted;
+}
+
+void menuStars() {
+    setStarView(MenuStarView);
+    starfield.count = 0;
+    addStars(StarCount);
+}
+
+// The MainMenu in the menu loop, over 400 stars.
+int menuScene(const int&) {
+    buildMenus();
+    menuStars();
+    currentMenu = MainMenu;
+    return countLoopFrames(runMenuLoop, headless::sendQuit);
+}
+
+// The high-score screen with five-digit records.
+int highScoreScene(const int&) {
+    buildMenus();
+    menuStars();
+    records.overallHighScore = records.bestShotScore = records.relTimerHighScore = 12345;
+    return countLoopFrames(showHighScores, [] { tap(Buttons::Start); });
+}
+
+// The challenge grid with every kind of cell: completed, open and locked levels.
+int gridScene(const int&) {
+    buildMenus();
+    menuStars();
+    for (int n = 1; n <= LevelCount; ++n) levelState(n) = n <= 8 ? Completed : n <= 13 ? Open : Locked;
+    return countLoopFrames(showLevelGrid, [] { tap(Buttons::X); });
+}
+
+// The tutorial's first message over the live board, with its band.
+int tutorialScene(const int&) {
+    buildMenus();
+    setUpGame();
+    playState.mode = FreePlay;
+    return countLoopFrames(runTutorial, [] { tap(Buttons::Start); });
+}
+
+// Drawing the results over a game's end: the darkened screen and every line, presented once.
+int resultsScene(const int&) {
+    buildMenus();
+    setUpGame();
+    playState.mode = FreePlay;
+    playState.quopsExploded = 1234;
+    playState.shots = 321;
+    playState.scores[1] = 215;
+    playState.newHighScore = 215;
+    constexpr int WarmUpResults = 3, MeasuredResults = 10;
+    int shown = 0;
+    idleHook = [&] {
+        // The first poll of the wait: the drawing is done.
+        if (shown >= WarmUpResults) stopCounting();
+        ++shown;
+        tap(Buttons::A);
+    };
+    for (int i = 0; i < WarmUpResults + MeasuredResults; ++i) {
+        drawPlayFrame();
+        if (i >= WarmUpResults) startCounting();
+        showResults(ResultStatistics);
+    }
+    idleHook = nullptr;
+    return MeasuredResults;
+}
+
 struct Scene {
     const char* name;
     int (*run)(const int& presented);
@@ -179,16 +282,55 @@ const Scene scenes[] = {
     {"blend", blendScene, "calls"},
     {"scale", scaleScene, "calls"},
     {"intro", introScene, "frames"},
+    {"menu", menuScene, "frames"},
+    {"highscores", highScoreScene, "frames"},
+    {"results", resultsScene, "calls"},
+    {"grid", gridScene, "frames"},
+    {"tutorial", tutorialScene, "frames"},
 };
 
 }  // namespace
 
+// A folder of the bench's own, whose data/ links to the build's data files and holds a copy
+// of the save file: the results write it, and the player's own must stay as it is.
+std::string makeScratchFolder(const std::string& build) {
+    char pattern[] = "/tmp/quopz-bench-XXXXXX";
+    if (!mkdtemp(pattern)) fail("cannot make a scratch folder");
+    const std::string folder = pattern, data = folder + "/data", built = build + "/data";
+    if (mkdir(data.c_str(), 0755) != 0) fail("cannot make the scratch data folder");
+    DIR* d = opendir(built.c_str());
+    if (!d) fail("the build folder has no data/");
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string from = built + "/" + name, to = data + "/" + name;
+        if (name == "2.png") {
+            std::ifstream in(from, std::ios::binary);
+            std::ofstream out(to, std::ios::binary);
+            out << in.rdbuf();
+        } else if (symlink(from.c_str(), to.c_str()) != 0) {
+            fail("cannot link the data files");
+        }
+    }
+    closedir(d);
+    return folder;
+}
+
+void removeScratchFolder(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: quopz_bench BUILD_FOLDER play|shot|blend|scale|intro\n");
+        std::fprintf(stderr,
+                     "usage: quopz_bench BUILD_FOLDER play|shot|blend|scale|intro|menu|highscores|results|grid|tutorial\n");
         return 2;
     }
-    if (chdir(argv[1]) != 0) fail("cannot enter the build folder");
+    char here[4096];
+    const std::string build = argv[1][0] == '/' ? argv[1] : std::string(getcwd(here, sizeof here)) + "/" + argv[1];
+    const std::string scratch = makeScratchFolder(build);
+    if (chdir(scratch.c_str()) != 0) fail("cannot enter the scratch folder");
     const Scene* scene = nullptr;
     for (const Scene& s : scenes)
         if (std::strcmp(s.name, argv[2]) == 0) scene = &s;
@@ -198,12 +340,19 @@ int main(int argc, char** argv) {
     int counted = -1;
     headless::Script script;
     script.stopAfter(1 << 30);
-    script.onFrame = [&](int) { ++presented; };
+    script.onFrame = [&](int) {
+        ++presented;
+        if (frameHook) frameHook(presented);
+    };
+    script.onIdle = [&](int) {
+        if (idleHook) idleHook();
+    };
     const headless::Result result = headless::run(script, [&] {
         openMachine();
         counted = scene->run(presented);
         closeMachine();
     });
+    removeScratchFolder(scratch);
     if (result.ending != headless::Ending::Returned || counted < 0) fail("the scene did not finish");
     std::printf("%s %d %s\n", scene->name, counted, scene->unit);
     return 0;

@@ -9,8 +9,8 @@
 set -euo pipefail
 for scene in "$@"; do
   case "$scene" in
-    play | shot | blend | scale | intro) ;;
-    *) echo "bench: unknown scene $scene (play, shot, blend, scale, intro)" >&2; exit 2 ;;
+    play | shot | blend | scale | intro | menu | highscores | results | grid | tutorial) ;;
+    *) echo "bench: unknown scene $scene (play, shot, blend, scale, intro, menu, highscores, results, grid, tutorial)" >&2; exit 2 ;;
   esac
 done
 cd "$(dirname "$0")/.."
@@ -32,7 +32,7 @@ if [ ! -f "$build/data/1.ttf" ]; then
 fi
 
 scenes=("$@")
-[ ${#scenes[@]} -gt 0 ] || scenes=(play shot blend scale intro)
+[ ${#scenes[@]} -gt 0 ] || scenes=(play shot blend scale intro menu highscores results grid tutorial)
 out="$build/callgrind"
 mkdir -p "$out"
 
@@ -68,5 +68,10 @@ for scene in "${scenes[@]}"; do
     blend) echo "(c) full-screen blendRect at strength 150: $per M instructions/call (goal <= 1.2 M)" ;;
     scale) echo "(d) 3x present into a 960x720 32-bit window: $per M instructions/call (goal <= 0.8 M)" ;;
     intro) echo "(e) intro fade frame (full-screen picture under a full-screen veil): $per M instructions/frame (goal <= 1.5 M; $count frames)" ;;
+    menu)  echo "(f) main menu frame (400 stars): $per M instructions/frame (goal <= 0.25 M; $count frames)" ;;
+    highscores) echo "(g) high-score frame: $per M instructions/frame (goal <= 0.3 M; $count frames)" ;;
+    results) echo "(h) results drawn over a game, darkening included: $per M instructions/call (goal <= 1.2 M; $count calls)" ;;
+    grid)  echo "(i) challenge grid frame: $per M instructions/frame (goal <= 0.4 M; $count frames)" ;;
+    tutorial) echo "(j) tutorial frame (board, panel, band): $per M instructions/frame (goal <= 0.8 M; $count frames)" ;;
   esac
 done

@@ -62,7 +62,7 @@ void drawCurrentQuop() {
 }
 
 void drawPlayFrame() {
-    SDL_FillRect(screen, nullptr, palette[0].dark);
+    fillScreen(palette[0].dark);
     stepStarfield();
     drawCurrentQuop();
     drawBoard();

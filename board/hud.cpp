@@ -5,15 +5,14 @@
 #include "gfx/draw.h"
 #include "save/save_file.h"
 
-#include <SDL_gfxPrimitives.h>
 
 namespace {
 
 constexpr int PanelLeft = 240;
 constexpr Uint8 BoxAlpha = 175;
 
-void box(int x1, int y1, int x2, int y2, Uint8 r = 255, Uint8 g = 255, Uint8 b = 255) {
-    rectangleRGBA(screen, Sint16(x1), Sint16(y1), Sint16(x2), Sint16(y2), r, g, b, BoxAlpha);
+void box(int x1, int y1, int x2, int y2, int r = 255, int g = 255, int b = 255) {
+    outlineRect(screen, x1, y1, x2, y2, r, g, b, BoxAlpha);
 }
 void label(const char* text, int x, int y) { drawSmallText(screen, text, x, y, 255, 255, 255); }
 void figure(int value, int x, int y) { drawSmallNumber(screen, value, x, y, 255, 255, 255); }

@@ -35,7 +35,7 @@ Intro intro;
 constexpr int BlinkShownUpTo = 49;
 constexpr int BlinkPeriodEnd = 65;
 
-void fillBlack() { SDL_FillRect(screen, nullptr, palette[0].dark); }
+void fillBlack() { fillScreen(palette[0].dark); }
 
 void veil(Uint32 colour, int strength) {
     blendRect(screen, 0, 0, platform::ScreenWidth, platform::ScreenHeight, colour, strength);

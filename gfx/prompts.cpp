@@ -7,7 +7,6 @@
 #include "platform/buttons.h"
 #include "platform/platform.h"
 
-#include <SDL_gfxPrimitives.h>
 
 namespace {
 
@@ -20,8 +19,8 @@ void drawBox(const char* message, const char* keyLine) {
     const int w = mw > kw ? mw + 6 : kw + 6;
     const int x = (platform::ScreenWidth - w) / 2;
     blendRect(screen, x, 101, x + w, 138, palette[0].dark, 150);
-    rectangleRGBA(screen, Sint16(x + 1), 102, Sint16(x + w - 1), 137, 255, 255, 255, 255);
-    rectangleRGBA(screen, Sint16(x + 1), 120, Sint16(x + w - 1), 137, 255, 255, 255, 255);
+    outlineRect(screen, x + 1, 102, x + w - 1, 137, 255, 255, 255, 255);
+    outlineRect(screen, x + 1, 120, x + w - 1, 137, 255, 255, 255, 255);
     if (text) {
         SDL_Rect at{Sint16(x + 3), 105, 0, 0};
         SDL_BlitSurface(text, nullptr, screen, &at);

@@ -57,7 +57,7 @@ void buildLines() {
 }
 
 void drawHighScores() {
-    SDL_FillRect(screen, nullptr, palette[0].dark);
+    fillScreen(palette[0].dark);
     drawSmallText(screen, "- Press Select to Reset all scores -", 45, 220, 255, 255, 255);
     stepStarfield();
     // The title wears the menus' selection.

@@ -111,7 +111,7 @@ void stepHeldDirections() {
 }  // namespace
 
 void drawMenu() {
-    SDL_FillRect(screen, nullptr, palette[0].dark);
+    fillScreen(palette[0].dark);
     const int last = lastIndex[currentMenu];
     if (selectedItem > last) selectedItem = 0;
     else if (selectedItem < 0) selectedItem = last;

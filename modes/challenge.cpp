@@ -19,7 +19,6 @@
 #include "platform/platform.h"
 #include "save/save_file.h"
 
-#include <SDL_gfxPrimitives.h>
 
 #include <cstdlib>
 
@@ -179,19 +178,19 @@ bool levelChosen = false;
 int levelUnderCursor() { return 5 * cursor.row + cursor.column + 1; }
 
 void drawGrid() {
-    SDL_FillRect(screen, nullptr, palette[0].dark);
+    fillScreen(palette[0].dark);
     stepStarfield();
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 5; ++c) {
             const int n = 5 * r + c + 1;
             const int x1 = 50 + 45 * c, y1 = 10 + 45 * r, x2 = 90 + 45 * c, y2 = 50 + 45 * r;
             if (n == levelUnderCursor())
-                rectangleRGBA(screen, Sint16(x1), Sint16(y1), Sint16(x2), Sint16(y2), 255, 255, 255, 255);
+                outlineRect(screen, x1, y1, x2, y2, 255, 255, 255, 255);
             const int state = levelState(n);
             if (state == Completed) blendRect(screen, x1, y1, x2, y2, palette[3].bright, 150);
             else if (state == Locked) blendRect(screen, x1, y1, x2, y2, palette[6].bright, 150);
             drawLargeNumber(screen, n, (n <= 9 ? 65 : 61) + 45 * c, 20 + 45 * r, 255, 255, 255);
-            rectangleRGBA(screen, Sint16(x1 + 2), Sint16(y1 + 2), Sint16(x2 - 2), Sint16(y2 - 2), 255, 255, 255, 200);
+            outlineRect(screen, x1 + 2, y1 + 2, x2 - 2, y2 - 2, 255, 255, 255, 200);
         }
     }
 }

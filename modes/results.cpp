@@ -12,7 +12,6 @@
 #include "platform/platform.h"
 #include "save/save_file.h"
 
-#include <SDL_gfxPrimitives.h>
 
 #include <cstdio>
 
@@ -21,17 +20,12 @@ namespace {
 int gameScore() { return playState.scores[playState.currentPlayer]; }
 
 void outline(int x1, int y1, int x2, int y2) {
-    rectangleRGBA(screen, Sint16(x1), Sint16(y1), Sint16(x2), Sint16(y2), 255, 255, 255, 225);
+    outlineRect(screen, x1, y1, x2, y2, 255, 255, 255, 225);
 }
 
 void text(const char* s, int x, int y) { drawBodyText(screen, s, x, y, 255, 255, 255); }
 
-int bodyWidth(const char* s) {
-    SDL_Surface* rendering = renderBodyText(s, 255, 255, 255);
-    const int w = rendering ? rendering->w : 0;
-    if (rendering) SDL_FreeSurface(rendering);
-    return w;
-}
+int bodyWidth(const char* s) { return bodyTextWidth(s); }
 
 void textCentred(const char* s, int y) { text(s, (platform::ScreenWidth - bodyWidth(s)) / 2, y); }
 
@@ -177,7 +171,7 @@ constexpr const char* CreditLines[10] = {
 };
 
 void drawCredits() {
-    SDL_FillRect(screen, nullptr, palette[0].dark);
+    fillScreen(palette[0].dark);
     textCentred("- Credits -", 0);
     for (int i = 0; i < 10; ++i) textCentred(CreditLines[i], 20 + 20 * i);
     stepStarfield();

@@ -13,7 +13,6 @@
 #include "menus/menu_model.h"
 #include "modes/play_loop.h"
 
-#include <SDL_gfxPrimitives.h>
 
 #include <cstdlib>
 #include <vector>
@@ -106,7 +105,7 @@ void drawBand() {
     // The band keeps clear of the shooter: at the top while it is on the bottom edge.
     const int top = playState.shooterSide == Bottom ? 0 : 200;
     blendRect(screen, 0, top, 320, top + 40, palette[0].dark, 150);
-    rectangleRGBA(screen, 1, Sint16(top + 1), 319, Sint16(top + 39), 255, 255, 255, 255);
+    outlineRect(screen, 1, top + 1, 319, top + 39, 255, 255, 255, 255);
     drawBodyText(screen, shown.first, 3, top + 2, 255, 255, 255);
     drawBodyText(screen, shown.second, 3, top + 20, 255, 255, 255);
 }
@@ -151,7 +150,7 @@ const TutorialMessage& tutorialMessage() { return shown; }
 int tutorialMessageNumber() { return shownNumber; }
 
 void tutorialFrame() {
-    SDL_FillRect(screen, nullptr, palette[0].dark);
+    fillScreen(palette[0].dark);
     stepStarfield();
     hudPanelTable[playState.mode]();
     drawBoard();

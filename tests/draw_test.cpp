@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_gfxPrimitives.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -364,6 +365,58 @@ TEST_F(TextPlacement, ManyDifferentTextsStillDrawEachOne) {
     drawSmallNumber(got.get(), 0, 10, 10, 255, 255, 255);
     Surface want = expected(12, "0", 10, 12, SDL_Color{255, 255, 255, 0});
     EXPECT_TRUE(sameScreen(got.get(), want.get()));
+}
+
+}  // namespace
+
+namespace {
+
+// A screen of every colour there is, so that each blend meets each channel value.
+Surface noisyScreen(unsigned seed) {
+    Surface s(SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0));
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            setPixel(s.get(), x, y, (seed >> 8) & 0xFFFF);
+        }
+    return s;
+}
+
+TEST(OutlineRect, DrawsWhatRectangleRGBADraws) {
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const Case rects[] = {
+        {20, 60, 300, 160}, {52, 12, 88, 48}, {300, 160, 20, 60}, {5, 5, 5, 30},
+        {5, 5, 40, 5},      {7, 7, 7, 7},     {10, 10, 11, 11},   {-20, 230, 340, 250},
+    };
+    for (int alpha : {0, 1, 100, 175, 200, 225, 254, 255}) {
+        for (const Case& r : rects) {
+            SCOPED_TRACE(std::to_string(alpha) + " " + std::to_string(r.x1) + "," + std::to_string(r.y1));
+            Surface want = noisyScreen(unsigned(alpha * 31 + r.x1));
+            Surface got = noisyScreen(unsigned(alpha * 31 + r.x1));
+            rectangleRGBA(want.get(), Sint16(r.x1), Sint16(r.y1), Sint16(r.x2), Sint16(r.y2), 255, 120, 33, Uint8(alpha));
+            outlineRect(got.get(), r.x1, r.y1, r.x2, r.y2, 255, 120, 33, alpha);
+            EXPECT_TRUE(sameScreen(got.get(), want.get()));
+        }
+    }
+}
+
+TEST_F(TextPlacement, TextBlendsOverAnyBackgroundAsSDLBlitsIt) {
+    for (int face : {12, 14, 18, 80}) {
+        Surface want = noisyScreen(unsigned(face));
+        Surface got = noisyScreen(unsigned(face));
+        Surface rendering(TTF_RenderText_Blended(reference[face], "Quopz; <", SDL_Color{200, 90, 255, 0}));
+        ASSERT_TRUE(rendering);
+        SDL_Rect at{Sint16(-3), Sint16(40), 0, 0};
+        SDL_BlitSurface(rendering.get(), nullptr, want.get(), &at);
+        TTF_Font* font = face == 12 ? fontSet.small : face == 14 ? fontSet.body : face == 18 ? fontSet.large : fontSet.title;
+        auto draw = face == 12 ? drawSmallText : face == 14 ? drawBodyText : face == 18 ? drawLargeText : drawTitleText;
+        const int offset = face == 80 ? 14 : 2;
+        ASSERT_TRUE(font);
+        draw(got.get(), "Quopz; <", -3, 40 - offset, 200, 90, 255);
+        EXPECT_TRUE(sameScreen(got.get(), want.get())) << face << " px";
+    }
 }
 
 }  // namespace
