@@ -124,12 +124,13 @@ std::string helpText(const std::string& saveFile) {
            "  --version     show the version\n"
            "\n"
            "Keys (a gamepad works too: d-pad or left stick, face buttons, start, back):\n"
-           "  arrow keys, keypad digits   move the shooter\n"
-           "  A, B, X, Y, Enter, Space    fire\n"
-           "  Escape  START               Tab, Backspace  SELECT: show the goal\n"
+           "  arrow keys, keypad digits   the stick: move the shooter or the selection\n"
+           "  A, B, Enter, Space          fire; in the menus, choose\n"
+           "  X, Y                        fire; in the menus, go back\n"
+           "  Escape  START: pause, back  Tab, Backspace  SELECT: show the goal\n"
            "  L, R, Page Up, Page Down    another music track\n"
            "  +, -  volume                F11, Alt+Enter  whole screen or window\n"
-           "  Closing the window quits.\n"
+           "  Closing the window quits (in a game, it ends the game first).\n"
            "\n"
            "Settings and records: " + saveFile + "\n";
 }
