@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -101,16 +102,23 @@ TEST(Shooter, DiagonalPressMovesNothingAndItsReleaseClearsBoth) {
 
 TEST(Volume, KeysStepByThreeAndStayWithinBounds) {
     struct Case {
-        int button, from, want;
+        int button, from, first, want;  // the volume after the first frame and after 30
     };
-    for (const Case c : {Case{Buttons::VolUp, 190, 200}, Case{Buttons::VolDown, 2, 0}}) {
+    // A save file may hold any int: the first step lands within 0..200 without overflowing.
+    const Case cases[] = {
+        {Buttons::VolUp, 190, 193, 200},    {Buttons::VolDown, 2, 0, 0},
+        {Buttons::VolUp, INT_MAX, 200, 200}, {Buttons::VolDown, INT_MIN, 0, 0},
+        {Buttons::VolDown, INT_MAX, 200, 113}, {Buttons::VolUp, INT_MIN, 0, 87},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
         headless::Script script;
         script.press(0, c.button);
         std::vector<int> volumes;
         script.onFrame = [&](int) { volumes.push_back(settings.volume); };
         settings.volume = settings.spareVolume = c.from;
         play(script, 30);
-        EXPECT_EQ(volumes.front(), c.from + (c.button == Buttons::VolUp ? 3 : -2));
+        EXPECT_EQ(volumes.front(), c.first);
         EXPECT_EQ(volumes.back(), c.want);
         EXPECT_EQ(settings.spareVolume, c.want);
     }
