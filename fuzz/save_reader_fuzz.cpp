@@ -17,27 +17,12 @@
 
 namespace {
 
-constexpr int FieldCount = 38;
+constexpr int FieldCount = SaveFieldCount;
 using Fields = std::array<int, FieldCount>;
-
-// The file's lines in order.
-std::array<int*, FieldCount> fileLayout() {
-    std::array<int*, FieldCount> f{};
-    int n = 0;
-    for (int* p : {&records.overallHighScore, &settings.quopSpeed, &settings.quopSet,
-                   &settings.volume, &settings.spareVolume, &records.bestShotScore,
-                   &records.longestRelTimer, &records.noMissHighScore, &records.mostSetsInShot,
-                   &records.mostQuopsInShot, &records.relTimerHighScore,
-                   &records.fixedTimerHighScore, &records.reservedValue})
-        f[n++] = p;
-    for (auto& row : records.challengeState)
-        for (int& level : row) f[n++] = &level;
-    return f;
-}
 
 Fields currentFields() {
     Fields v{};
-    const auto layout = fileLayout();
+    const auto layout = fieldsInFileOrder();
     for (int i = 0; i < FieldCount; ++i) v[i] = *layout[i];
     return v;
 }
@@ -45,7 +30,7 @@ Fields currentFields() {
 // What the game holds before the file is read, with a distinct value in every field so a
 // field the text did not supply shows if it changed. quopSpeed holds a valid step.
 void startState() {
-    const auto layout = fileLayout();
+    const auto layout = fieldsInFileOrder();
     for (int i = 0; i < FieldCount; ++i) *layout[i] = 1000 + i;
     settings.quopSpeed = 8;
     for (OptionsEntry e : {QuopSpeedEntry, QuopSetEntry, VolumeEntry}) optionEntry(e).value = -7;

@@ -38,16 +38,16 @@ void restoreSaveFileCalls() { saveFileCalls = SystemCalls; }
 
 namespace {
 
-constexpr int FieldCount = 38;
 // 38 short lines fit many times over; the rest of a longer file is never read.
 constexpr std::size_t MaxSaveBytes = 65536;
 // Symbolic links followed from data/2.png to the file a save replaces: as many as the
 // kernel follows in one path; more is a loop.
 constexpr int MaxLinks = 40;
 
-// The fields in the order of the file's lines.
-std::array<int*, FieldCount> fieldsInFileOrder() {
-    std::array<int*, FieldCount> f{};
+}  // namespace
+
+std::array<int*, SaveFieldCount> fieldsInFileOrder() {
+    std::array<int*, SaveFieldCount> f{};
     int n = 0;
     for (int* p : {&records.overallHighScore, &settings.quopSpeed, &settings.quopSet,
                    &settings.volume, &settings.spareVolume, &records.bestShotScore,
@@ -59,6 +59,8 @@ std::array<int*, FieldCount> fieldsInFileOrder() {
         for (int& level : row) f[n++] = &level;
     return f;
 }
+
+namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

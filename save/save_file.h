@@ -38,6 +38,13 @@ extern Records records;
 // Completed mean something of their own).
 inline int& levelState(int n) { return records.challengeState[(n - 1) / 5][(n - 1) % 5]; }
 
+// The file holds these 38 fields, one per line, in this order: the records and settings
+// first (overallHighScore, quopSpeed, quopSet, volume, spareVolume, bestShotScore,
+// longestRelTimer, noMissHighScore, mostSetsInShot, mostQuopsInShot, relTimerHighScore,
+// fixedTimerHighScore, reservedValue), then challengeState row by row.
+constexpr int SaveFieldCount = 38;
+std::array<int*, SaveFieldCount> fieldsInFileOrder();
+
 // The file's path, relative to the working directory.
 extern const char* const SaveFilePath;
 

@@ -24,24 +24,9 @@
 
 namespace {
 
-constexpr int FieldCount = 38;
+constexpr int FieldCount = SaveFieldCount;
 using Fields = std::array<int, FieldCount>;
 using Clock = std::chrono::steady_clock;
-
-// The file's lines in order.
-std::array<int*, FieldCount> fileLayout() {
-    std::array<int*, FieldCount> f{};
-    int n = 0;
-    for (int* p : {&records.overallHighScore, &settings.quopSpeed, &settings.quopSet,
-                   &settings.volume, &settings.spareVolume, &records.bestShotScore,
-                   &records.longestRelTimer, &records.noMissHighScore, &records.mostSetsInShot,
-                   &records.mostQuopsInShot, &records.relTimerHighScore,
-                   &records.fixedTimerHighScore, &records.reservedValue})
-        f[n++] = p;
-    for (auto& row : records.challengeState)
-        for (int& level : row) f[n++] = &level;
-    return f;
-}
 
 // Generation k: the first field is k, the quop speed cycles through its three steps, and
 // every other field is a different function of k.
@@ -72,7 +57,7 @@ std::string fileText() {
 
 bool save(int k) {
     const Fields v = generation(k);
-    const auto layout = fileLayout();
+    const auto layout = fieldsInFileOrder();
     for (int i = 0; i < FieldCount; ++i) *layout[i] = v[i];
     optionEntry(QuopSpeedEntry).value = k % 3 + 1;  // the save stores the entry's step
     return writeSaveFile();
@@ -84,7 +69,7 @@ int wholeGeneration() {
     records = Records{};
     if (!readSaveFile()) return -1;
     Fields read{};
-    const auto layout = fileLayout();
+    const auto layout = fieldsInFileOrder();
     for (int i = 0; i < FieldCount; ++i) read[i] = *layout[i];
     const int k = read[0];
     if (k < 1 || read != generation(k) || fileText() != textOf(read)) return -1;
