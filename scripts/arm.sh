@@ -77,4 +77,6 @@ CMAKE
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$out/toolchain.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUOPZ_TESTS=ON >/dev/null
 cmake --build "$out" -j"$jobs"
+# The command-line tests start the game's executable themselves: through qemu too.
+export QUOPZ_TEST_EMULATOR="$(command -v qemu-arm) -L $sysroot -E LD_LIBRARY_PATH=/lib/$triplet:/usr/lib/$triplet:/usr/lib/$triplet/pulseaudio"
 (cd "$out" && ctest --output-on-failure -j"$jobs" "$@")

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,13 @@ struct Outcome {
 Outcome runExecutable(const std::string& exe, const std::vector<std::string>& args,
                       const std::vector<std::string>& environment, const std::string& scratch) {
     const std::string outPath = scratch + "/out", errPath = scratch + "/err";
-    std::vector<std::string> argStrings{exe};
+    // A cross-built game runs under its emulator, which its tests are told of (scripts/arm.sh).
+    std::vector<std::string> argStrings;
+    if (const char* emulator = std::getenv("QUOPZ_TEST_EMULATOR")) {
+        std::istringstream words(emulator);
+        for (std::string w; words >> w;) argStrings.push_back(w);
+    }
+    argStrings.push_back(exe);
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv, envp;
     for (std::string& a : argStrings) argv.push_back(a.data());
@@ -96,7 +103,7 @@ Outcome runExecutable(const std::string& exe, const std::vector<std::string>& ar
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-        execve(exe.c_str(), argv.data(), envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     Outcome o;
