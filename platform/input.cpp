@@ -69,8 +69,9 @@ int directionButton(int dx, int dy) {
 // A key tapped on a keyboard is up again within a frame or two, and a held key would move
 // the game on every second frame at once: the console's stick is pushed further and longer
 // than that. So a direction from the keyboard or the pad is delivered as the stick would
-// push it: the press lasts at least TapMs (two frames: the game moves exactly once), and
-// a direction still held after RepeatAfterMs is pressed again and held, so it repeats as on
+// push it: the press lasts at least TapMs and two of the game's frames (it moves exactly
+// once, even when the tap came while the game was busy with a wipe and not reading), and a
+// direction still held after RepeatAfterMs is pressed again and held, so it repeats as on
 // the console until it is let go.
 constexpr Uint32 TapMs = 50;
 constexpr Uint32 RepeatAfterMs = 300;
@@ -84,6 +85,7 @@ void startPush(int button) {
     queueButton(button, true);
     p.state = Push::Tapping;
     p.since = inputState.clockMs;
+    p.drains = inputState.drains;
 }
 
 void endPush(int button) {
@@ -167,7 +169,9 @@ void updateDirectionPushes() {
     const Uint32 now = inputState.clockMs;
     for (int b = 0; b < int(inputState.pushes.size()); ++b) {
         DirectionPush& p = inputState.pushes[b];
-        if (p.state == Push::Tapping && now - p.since >= TapMs) {
+        // The game empties the queue once a frame: two more emptyings after the press mean
+        // it has handled the press and lived a whole frame with it.
+        if (p.state == Push::Tapping && now - p.since >= TapMs && inputState.drains - p.drains >= 2) {
             queueButton(b, false);
             p.state = p.held ? Push::Pausing : Push::Idle;
         }
@@ -265,7 +269,10 @@ int pollEvent(SDL_Event* event) {
         if (machine == Machine::Desktop) translateDesktopEvent(raw);
     }
     updateDirectionPushes();
-    if (inputState.pending.empty()) return 0;
+    if (inputState.pending.empty()) {
+        ++inputState.drains;
+        return 0;
+    }
     if (event) {
         *event = inputState.pending.front();
         inputState.pending.pop_front();

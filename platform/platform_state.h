@@ -28,8 +28,9 @@ struct WindowState {
 enum class Push { Idle, Tapping, Pausing, Repeating };
 struct DirectionPush {
     Push state = Push::Idle;
-    bool held = false;   // the key or pad is still down
-    Uint32 since = 0;    // when the push began, in ms
+    bool held = false;     // the key or pad is still down
+    Uint32 since = 0;      // when the push began, in ms
+    unsigned drains = 0;   // InputState::drains when the push began
 };
 
 struct InputState {
@@ -46,6 +47,7 @@ struct InputState {
     void (*leave)() = nullptr;
     std::array<DirectionPush, 8> pushes{};  // per direction button 0..7
     Uint32 clockMs = 0;                     // the time pushes are measured by, set by pollEvent
+    unsigned drains = 0;                    // how often the game has emptied the queue
 };
 
 struct HeadlessState {

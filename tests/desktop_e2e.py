@@ -605,8 +605,11 @@ def main():
         pictures = Pictures(os.path.dirname(installed_save))
         print("  %s, started as the desktop entry says: %s" % (display, " ".join(argv)))
         play(argv, FIRST_START, env, display, x, shots, "first-start", pictures)
-        must(read(players_save) == read(installed_save),
-             "the player's save file is not the installed first save file")
+        # The player's save began as the installed first save file; the game played since
+        # (a shot, the pause) may have raised a record, but the settings are as they came.
+        mine, first = read(players_save).splitlines(), read(installed_save).splitlines()
+        must(len(mine) == 38 and mine[1:5] == first[1:5] and mine[13:] == first[13:],
+             "the player's save file is not the installed first save file:\n" + read(players_save))
 
         # The player's progress: picture set 2 and a high score. A reinstall keeps it.
         lines = read(installed_save).splitlines()

@@ -20,9 +20,11 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
     return os << (s.down ? "down " : "up ") << s.button;
 }
 
-// Lets `ms` pass for the stick's pushes (a direction's tap ends, its repeat begins).
-void after(Uint32 ms) {
+// Lets `ms` pass for the stick's pushes (a direction's tap ends, its repeat begins), with
+// the game reading its events every frame meanwhile (unless `reading` is false).
+void after(Uint32 ms, bool reading = true) {
     inputState.clockMs += ms;
+    if (reading) inputState.drains += 2;
     platform::updateDirectionPushes();
 }
 
@@ -180,6 +182,19 @@ TEST_F(DesktopInput, ADirectionIsPushedLikeTheConsolesStick) {
     translateDesktopEvent(key(SDLK_UP, false));
     after(1000);
     EXPECT_EQ(drain(), (std::vector<Seen>{{true, Buttons::Up}, {false, Buttons::Up}}));
+
+    // A tap while the game is busy (a wipe, a shot) lasts until it has read the press and
+    // played a frame with it.
+    translateDesktopEvent(key(SDLK_RIGHT, true));
+    translateDesktopEvent(key(SDLK_RIGHT, false));
+    after(400, false);
+    EXPECT_EQ(drain(), (std::vector<Seen>{{true, Buttons::Right}}));
+    inputState.drains += 1;
+    after(0, false);
+    EXPECT_TRUE(drain().empty());
+    inputState.drains += 1;
+    after(0, false);
+    EXPECT_EQ(drain(), (std::vector<Seen>{{false, Buttons::Right}}));
 
     // Other buttons are the keys' own, at once.
     translateDesktopEvent(key(SDLK_a, true));
