@@ -53,8 +53,10 @@ def logo():
     w, h, s = 114, 68, 4
     W, H = w * s, h * s
     a = blank(W, H)
+    # condensed only so far that the word spans the brass rule under it:
+    # the game font is narrow already
     letters = text_mask(W, H, (W / 2, 3 * s), "QUOPZ", FONT, 41 * s,
-                        anchor="mt", stretch_x=0.70)
+                        anchor="mt", stretch_x=0.85)
     rim = np.clip(blur(letters, 1.2 * s) * 3.0, 0, 1)
     paint(a, rim, P.BRASS_DARK)
     face = _brass(letters, 2.5 * s)
