@@ -53,8 +53,10 @@ def logo():
     w, h, s = 114, 68, 4
     W, H = w * s, h * s
     a = blank(W, H)
+    # condensed only so far that the word spans the brass rule under it:
+    # the game font is narrow already
     letters = text_mask(W, H, (W / 2, 3 * s), "QUOPZ", FONT, 41 * s,
-                        anchor="mt", stretch_x=0.70)
+                        anchor="mt", stretch_x=0.85)
     rim = np.clip(blur(letters, 1.2 * s) * 3.0, 0, 1)
     paint(a, rim, P.BRASS_DARK)
     face = _brass(letters, 2.5 * s)
@@ -218,39 +220,68 @@ def title_first():
 
 
 def title_o():
-    """Second title picture: the O of QUOPZ, a ring cut from all six gems.
+    """Second title picture: a brass-framed night-blue plaque holding the O
+    of QUOPZ, a ring cut from all six gems.
 
-    Its size and place inside the picture come from the font (see
-    title.layout) so "QU" and "PZ" written around it spell the name.
+    The game blits it whole over the black title screen and, once the intro
+    has painted it in, over the closed curtain, so it is a sign with its own
+    frame rather than a patch of black.  "QU" and "PZ" are written across
+    its left and right edges; the O's size and place come from the font
+    (see title.layout) so the three spell the name.
     """
     s = 4
-    w, h = title.PICTURE_W, title.PICTURE_H
+    w, h = title.picture_size(FONT)
     ocx, ocy, rx, ry = title.layout(FONT)
     W, H = w * s, h * s
     yy, xx = np.mgrid[0:H, 0:W] / float(s)
-    d = np.hypot(xx - ocx, yy - ocy)
-    a = blank(W, H)
-    # warm glow that fades to black well inside the picture's edges
-    glow = np.clip(1 - d / 70.0, 0, 1) ** 2.2
-    a += glow[:, :, None] * np.asarray((120, 70, 30)) * 0.9
+
+    def rect(x0, y0, x1, y1, r=0):
+        return mask_from_draw(W, H, lambda d: d.rounded_rectangle(
+            [x0 * s, y0 * s, x1 * s - 1, y1 * s - 1], radius=r * s, fill=255))
+
+    # the field: the side panel's engraved lattice, darker, so white
+    # letters stand out on it, with warm light falling on the O
+    lattice = (np.abs(((xx + yy) % 8) - 4) < 0.6) | \
+        (np.abs(((xx - yy) % 8) - 4) < 0.6)
+    a = blank(W, H, P.NAVY_DEEP)
+    a[lattice] = np.asarray(P.NAVY) * 0.9
+    d = np.hypot((xx - ocx) / 1.3, yy - ocy)
+    a += (np.clip(1 - d / 60.0, 0, 1) ** 2)[:, :, None] * np.asarray((110, 70, 30))
+    # a bevelled brass frame, its outer edge dark so it holds against red
+    # velvet, and a fine brass line inside it like the pelmet's cord
+    frame = np.clip(rect(0, 0, w, h) - rect(5, 5, w - 5, h - 5, 2), 0, 1)
+    a = a * (1 - frame[:, :, None]) + _brass(frame, 1.5 * s) * frame[:, :, None]
+    edge = np.clip(rect(0, 0, w, h) - rect(1, 1, w - 1, h - 1), 0, 1)
+    paint(a, edge, P.BRASS_DARK)
+    cord = np.clip(rect(8, 8, w - 8, h - 8, 2) - rect(9, 9, w - 9, h - 9, 2), 0, 1)
+    a = a * (1 - cord[:, :, None]) + _brass(cord, 0.5 * s) * cord[:, :, None]
+    # the curtain medallion in small on each corner: a brass ring and a gem
+    gem = 8
+    for k, (cx, cy) in enumerate(((5, 5), (w - 5, 5), (5, h - 5), (w - 5, h - 5))):
+        dc = np.hypot(xx - cx, yy - cy)
+        ring = np.clip((6.5 - dc) * s, 0, 1)
+        a = a * (1 - ring[:, :, None]) + _brass(ring, 1.0 * s) * ring[:, :, None]
+        g, m = gems.set1_gem((1, 2, 4, 3)[k], gem * s)
+        x0, y0 = int((cx - gem / 2) * s), int((cy - gem / 2) * s)
+        reg = a[y0:y0 + gem * s, x0:x0 + gem * s]
+        reg[:] = reg * (1 - m[:, :, None]) + g
+    # the O, its six stones split by dark seams
     ring = title.o_mask(xx, yy, ocx, ocy, rx, ry, s)
     ang = (np.degrees(np.arctan2((yy - ocy) / ry, (xx - ocx) / rx)) + 90 + 30) % 360
     seg = (ang // 60).astype(int)
     colour = np.asarray(P.QUOP, dtype=np.float64)[seg]
-    # facet lines between the six stones
     seam = np.abs(((ang + 30) % 60) - 30) < 4.0
-    diffuse, specular = shade(blur(ring, 3 * s) * 9 * s)
+    diffuse, specular = shade(blur(ring, 2.5 * s) * 8 * s)
     body = colour * (0.25 + 1.0 * diffuse[:, :, None]) + specular[:, :, None] * 230
     body[seam] *= 0.35
     a = a * (1 - ring[:, :, None]) + np.clip(body, 0, 255) * ring[:, :, None]
-    # glints catching the light around the stone
-    for dx, dy, size in ((-1.5, -1.05, 7), (1.45, 0.95, 5), (1.2, -1.15, 4)):
-        gx, gy = ocx + dx * rx, ocy + dy * ry
-        ax, ay = np.abs(xx - gx), np.abs(yy - gy)
-        arms = (np.clip(1 - ax / 0.8, 0, 1) * np.clip(1 - ay / size, 0, 1)
-                + np.clip(1 - ay / 0.8, 0, 1) * np.clip(1 - ax / size, 0, 1))
-        core = np.clip(1 - np.hypot(ax, ay) / 2.0, 0, 1)
-        a += (np.clip(arms + core, 0, 1) * 255)[:, :, None] * np.asarray((1.0, 0.95, 0.8))
+    # a glint where the light catches the stone
+    gx, gy = ocx - 0.62 * rx, ocy - 0.72 * ry
+    ax, ay = np.abs(xx - gx), np.abs(yy - gy)
+    arms = (np.clip(1 - ax / 0.8, 0, 1) * np.clip(1 - ay / 6, 0, 1)
+            + np.clip(1 - ay / 0.8, 0, 1) * np.clip(1 - ax / 6, 0, 1))
+    core = np.clip(1 - np.hypot(ax, ay) / 2.0, 0, 1)
+    a += (np.clip(arms + core, 0, 1) * 255)[:, :, None] * np.asarray((1.0, 0.95, 0.8))
     return finish(np.clip(a, 0, 255), s, dither=True)
 
 

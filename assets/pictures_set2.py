@@ -236,39 +236,56 @@ def title_first():
 
 
 def title_o():
-    """Second title picture: the O of QUOPZ as a chunky six-colour ring.
+    """Second title picture: a riveted steel monitor whose dark screen holds
+    the O of QUOPZ, a six-colour ring drawn like a quop sprite.
 
-    Sized and placed from the font like set 1's (see title.layout) but
-    drawn on a 2-pixel grid with flat colours and a scanline sheen.
+    The game blits it whole over the black title screen and, once the intro
+    has painted it in, over the closed blast doors, so it is a piece of the
+    cabinet rather than a patch of black.  "QU" and "PZ" are written across
+    its left and right edges; the O is sized and placed from the font like
+    set 1's (see title.layout).
     """
-    k = 2
-    w, h = title.PICTURE_W, title.PICTURE_H
+    w, h = title.picture_size(FONT)
     ocx, ocy, rx, ry = title.layout(FONT)
-    gw, gh = w // k, h // k
-    yy, xx = np.mgrid[0:gh, 0:gw] + 0.5
-    xx, yy = xx * k, yy * k
-    ring = title.o_mask(xx, yy, ocx, ocy, rx, ry, 1.0 / k,
-                        stroke=(0.45, 0.62)) > 0.5
+    a = _brushed(h, w, 41)
+    # raised steel bezel, lit top and left, inside a dark seam that parts it
+    # from the doors' own steel
+    a[1, 1:w - 1] = P.STEEL_LIGHT
+    a[1:h - 1, 1] = P.STEEL_LIGHT
+    a[h - 2, 1:w - 1] = P.scale(P.STEEL, 0.7)
+    a[1:h - 1, w - 2] = P.scale(P.STEEL, 0.7)
+    a[[0, h - 1], :] = P.STEEL_DARK
+    a[:, [0, w - 1]] = P.STEEL_DARK
+    # the screen, sunk into the bezel, with the panel's faint scanlines
+    b = 8
+    a[b - 1, b - 1:w - b + 1] = P.STEEL_DARK
+    a[b - 1:h - b + 1, b - 1] = P.STEEL_DARK
+    a[h - b, b - 1:w - b + 1] = P.STEEL_LIGHT
+    a[b - 1:h - b + 1, w - b] = P.STEEL_LIGHT
+    screen = a[b:h - b, b:w - b]
+    screen[:] = (6, 20, 12)
+    screen[::2] = (10, 28, 16)
+    for x in (4, w // 2, w - 5):
+        for y in (4, h - 5):
+            _rivet(a, x, y)
+    # the O as a sprite of its own: hard-edged, outlined and lit like a quop
+    yy, xx = np.mgrid[0:h, 0:w] + 0.5
+    ring = title.o_mask(xx, yy, ocx, ocy, rx, ry, 1.0) > 0.5
     ang = (np.degrees(np.arctan2((yy - ocy) / ry, (xx - ocx) / rx)) + 120) % 360
-    seg = (ang // 60).astype(int)
-    cols = np.asarray(P.QUOP, dtype=np.float64)[seg]
-    a = np.zeros((gh, gw, 3))
-    a[ring] = cols[ring]
-    # flat-shaded sprite treatment: light upper-left, dark lower-right rim
+    cols = np.asarray(P.QUOP, dtype=np.float64)[(ang // 60).astype(int)]
     sprite = gems.flat_sprite(ring.astype(float), (255, 255, 255)) / 255.0
-    a = np.where(ring[:, :, None], cols * sprite, a)
-    # a few pixel twinkles around it, like an attract-mode screen
-    for (dx, dy, c) in ((-1.9, -1.2, 1), (1.8, -1.35, 3), (2.2, 0.9, 4),
-                        (-2.0, 1.1, 5), (0.2, -1.75, 0)):
-        px = int((ocx + dx * rx) / k)
-        py = int((ocy + dy * ry * 0.8) / k)
+    o = cols * sprite
+    o[1::2] *= 0.85                          # scanlines
+    a[ring] = o[ring]
+    # a few pixel twinkles above and below the word, like an attract mode
+    for (px, py, c) in ((w // 2 - 30, 20, 1), (w // 2 + 34, 15, 3),
+                        (w // 2 + 24, h - 19, 4), (w // 2 - 40, h - 16, 5),
+                        (w // 2 + 3, 12, 0)):
         col = np.asarray(P.QUOP[c], dtype=np.float64)
         a[py, px - 2:px + 3] = col * 0.6
         a[py - 2:py + 3, px] = col * 0.6
         a[py, px] = (255, 255, 255)
-    big = _nearest(a, k)
-    big[1::2] *= 0.8                         # scanlines
-    return to565(big)
+    return to565(np.clip(a, 0, 255))
 
 
 def pictures():

@@ -2,8 +2,8 @@
 
 contact-sheet.png: every picture of both sets and the shared ones, each
 labelled with its file name and role and shown at 1x and 3x, followed by
-mock-ups of how the game combines them (title frame, closed curtains,
-panel with its labels).
+mock-ups of how the game combines them (title frame, closed curtains
+with the title the intro leaves on them, panel with its labels).
 button-symbols.png: the eight control symbols of the font at 14 and 80
 points, with the character that produces each.
 """
@@ -114,9 +114,11 @@ def contact_sheet(data_dir, catalogue, path, font_path):
         closed = Image.new("RGB", (320, 240))
         closed.paste(load(curtains[0]), (0, 0))
         closed.paste(load(curtains[1]), (160, 0))
+        # after the intro every wipe closes on the curtains with the title
+        closed = title.mock(load(o_pic), font_path, closed)
         pm = _panel_mock(load(panel), [load("%d.png" % q) for q in quops], font_path)
         for what, im in (("title frame, " + label, frame),
-                         ("curtains closed, " + label, closed),
+                         ("curtains closed, title on them, " + label, closed),
                          ("panel in play, " + label, pm)):
             t = Image.new("RGB", (im.width * 2, im.height * 2 + 18), BG)
             ImageDraw.Draw(t).text((0, 0), what + " (2x)", font=font, fill=FG)

@@ -48,7 +48,8 @@ PICTURES = [
     (_files([5, 43]), (80, 240), False),                               # panels
     (_files([3, 4, 37, 38]), _marker, True),                           # markers
     (_files([1, 36]), _logo, True),                                    # logos
-    (_files([26, 27, 41, 42]), _fits, True),                           # title
+    (_files([26, 41]), _fits, True),                                   # title, first
+    (_files([27, 42]), _fits, False),                                  # title plaques
     (_files([29]), (320, 240), False),                                 # intro
 ]
 

@@ -340,7 +340,7 @@ def title(number):
     def holds(run, screen):
         picture = run.pictures.titles[number]
         w, h = picture.size
-        # its soft glow loses a little to the 16-bit screen
+        # "QU" and "PZ" are written over its left and right edges
         return matching_share(screen, picture, (GAME_W - w) // 2, (GAME_H - h) // 2) > 0.8
     return holds
 
