@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     Player player;
     headless::Script script;
 
-    // The title, with "Press B" shown.
+    // The splash, then the title with "Press B" shown.
+    player.then([] { return true; }, [] { keep("splash"); });
     player.then([] { return after(titleStep() + 20); }, [&] {
         keep("title");
         player.tap(Buttons::B);
