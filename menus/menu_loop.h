@@ -6,6 +6,10 @@
 // Screens that a menu entry starts (a game, the level grid, the tutorial, the high scores)
 // run inside the entry's action and hand back to the menus by returning into the loop that
 // ran it: however many games are played, the menus run in one loop at the same depth.
+//
+// Owner: this module for leaveMenuLoop and optionsFromPause (process-wide, set by the menu
+// actions and the play loop) and for each running loop's held directions; the menus
+// themselves, currentMenu and selectedItem are menu_model.h's.
 
 // Set by an action ("Return to Game") or a quit event: the loop returns at the end of the
 // frame.

@@ -2,6 +2,10 @@
 // The challenge ladder: 25 levels on a 5 x 5 grid, each a game with one objective that is
 // won the moment the objective is met. Completing a level opens its neighbours (the
 // results do that, modes/results.h). The grid is the "Challenge Mode" entry's screen.
+//
+// Owner: this module for the levels (constant), the grid's cursor and flags (from the grid's
+// entry to its end) and the level in play with its goal check (from the level's set-up to
+// its end, however it ends). Progress is Records::challengeState (save/save_file.h).
 #include "modes/game_modes.h"
 #include "save/save_file.h"
 

@@ -3,6 +3,9 @@
 // each a series of two-line messages in a band across a live board, where the shooter moves
 // and fires as in a game. A or B shows the next message, START skips to the next topic, and
 // the last message leads back to the main menu.
+//
+// Owner: this module for the topic counter and the message on show; they live from the
+// "Tutorial" entry to the return to the menus. The board and the shooter are PlayState's.
 #include <array>
 
 struct TutorialMessage {
