@@ -25,15 +25,13 @@ void outline(int x1, int y1, int x2, int y2) {
 
 void text(const char* s, int x, int y) { drawBodyText(screen, s, x, y, 255, 255, 255); }
 
-int bodyWidth(const char* s) { return bodyTextWidth(s); }
-
-void textCentred(const char* s, int y) { text(s, (platform::ScreenWidth - bodyWidth(s)) / 2, y); }
+void textCentred(const char* s, int y) { text(s, (platform::ScreenWidth - bodyTextWidth(s)) / 2, y); }
 
 // A figure whose right edge is at x 238, beside the rank column.
 void figure(int value, int y) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", value);
-    text(digits, 238 - bodyWidth(digits), y);
+    text(digits, 238 - bodyTextWidth(digits), y);
 }
 
 void drawHeadline(ResultCode code) {
@@ -68,7 +66,7 @@ void drawRank(ResultCode code) {
     const char* letter = rankLetter(code, gameScore());
     if (letter[0] == 'F') drawTitleText(screen, letter, 250, 80, 255, 50, 50);
     else drawTitleText(screen, letter, 250, 80, 255, 255, 255);
-    text("Rank:", (50 - bodyWidth("Rank:")) / 2 + 248, 80);
+    text("Rank:", (50 - bodyTextWidth("Rank:")) / 2 + 248, 80);
 }
 
 // The lines below the box: a new high score, then the levels a completed level opens.
@@ -78,9 +76,9 @@ void drawNews(ResultCode code) {
         const char* label = "New highscore: ";
         char number[16];
         std::snprintf(number, sizeof number, "%d", playState.newHighScore);
-        const int x = (platform::ScreenWidth - bodyWidth(label) - bodyWidth(number)) / 2;
+        const int x = (platform::ScreenWidth - bodyTextWidth(label) - bodyTextWidth(number)) / 2;
         text(label, x, 165);
-        text(number, x + bodyWidth(label), 165);
+        text(number, x + bodyTextWidth(label), 165);
         lines = 1;
     }
     if (code < 1 || code > LevelCount) return;

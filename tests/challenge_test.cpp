@@ -148,14 +148,7 @@ LevelSeen playLevel(Player& player, headless::Script& script, GameFolder& folder
     return seen;
 }
 
-class Ladder : public ::testing::Test {
-protected:
-    void SetUp() override { forgetAssets(); }
-    void TearDown() override { forgetAssets(); }
-    GameFolder folder;
-    Player player;
-    headless::Script script;
-};
+class Ladder : public ProgramTest {};
 
 TEST_F(Ladder, EveryLevelAsksItsObjectivePlaysInItsModeAndIsWonOrLost) {
     for (int n = 1; n <= LevelCount; ++n) {

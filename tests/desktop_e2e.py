@@ -412,12 +412,8 @@ def board_changed_since(label, cells=3):
 # The curtain closes and opens between screens, so "wait for" a menu also waits
 # for the wipe to pass; the selection band shows which entry a press reached.
 
-FIRST_START = [
-    wait("the splash", splash),
-    check("the window is at least twice the console's screen", window_scaled()),
-    wait("the title", title(1)),
-    press("b"),
-    wait("the main menu", main_menu(1)),
+# From the main menu: Single Player, down to FreePlay, and the game's first board.
+INTO_FREE_PLAY = [
     press("Return"),                                    # Single Player
     wait("the single-player menu", single_player_menu),
     press("Down"), wait("Timer Mode selected", highlighted(1)),
@@ -425,6 +421,15 @@ FIRST_START = [
     press("Down"), wait("FreePlay selected", highlighted(3)),
     press("Return"),
     wait("a game to begin", game_begun),
+]
+
+FIRST_START = [
+    wait("the splash", splash),
+    check("the window is at least twice the console's screen", window_scaled()),
+    wait("the title", title(1)),
+    press("b"),
+    wait("the main menu", main_menu(1)),
+] + INTO_FREE_PLAY + [
     check("the side panel is picture set 1, as the first save file says", panel_of_set(1)),
     keep("before the shot"),
     press("a"),
@@ -447,13 +452,7 @@ SECOND_START = [
     wait("the title of picture set 2", title(2)),
     press("b"),
     wait("the main menu with set 2's Logo", main_menu(2)),
-    press("Return"),
-    wait("the single-player menu", single_player_menu),
-    press("Down"), wait("Timer Mode selected", highlighted(1)),
-    press("Down"), wait("No-Miss Mode selected", highlighted(2)),
-    press("Down"), wait("FreePlay selected", highlighted(3)),
-    press("Return"),
-    wait("a game to begin", game_begun),
+] + INTO_FREE_PLAY + [
     check("the side panel is picture set 2, from the player's own save file", panel_of_set(2)),
     close_window(),
     wait("the results", darkened),

@@ -21,11 +21,8 @@ namespace {
 
 bool waitingOnResults(const Player& player) { return player.idle() && !gameInPlay(); }
 
-class GameModes : public ::testing::Test {
+class GameModes : public ProgramTest {
 protected:
-    void SetUp() override { forgetAssets(); }
-    void TearDown() override { forgetAssets(); }
-
     // After the plan: continue from the results, then leave from the MainMenu.
     headless::Result finish(int stopAfter = 4000) {
         player.then([this] { return waitingOnResults(player); }, [this] {
@@ -38,9 +35,6 @@ protected:
         return runGame(script);
     }
 
-    GameFolder folder;
-    Player player;
-    headless::Script script;
     std::function<void(int, bool)> onStep;
     headless::SurfacePtr results;
 };

@@ -9,15 +9,9 @@
 
 namespace {
 
-class FreePlayGame : public ::testing::Test {
+class FreePlayGame : public ProgramTest {
 protected:
-    void SetUp() override { forgetAssets(); }
-    void TearDown() override { forgetAssets(); }
-    // Plans the way from the MainMenu into free play.
-    void startFreePlay() { player.choose(MainMenu, 0).choose(SinglePlayerMenu, 3); }
-    GameFolder folder;
-    Player player;
-    headless::Script script;
+    void startFreePlay() { planStart(player, FreePlay); }
 };
 
 TEST_F(FreePlayGame, MusicPlaysFromTheStartAndTheShoulderButtonsSkipToRandomTracks) {

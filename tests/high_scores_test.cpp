@@ -14,14 +14,7 @@
 
 namespace {
 
-class HighScores : public ::testing::Test {
-protected:
-    void SetUp() override { forgetAssets(); }
-    void TearDown() override { forgetAssets(); }
-    GameFolder folder;
-    Player player;
-    headless::Script script;
-};
+class HighScores : public ProgramTest {};
 
 TEST_F(HighScores, ShowsTheRecordsAndSelectErasesThemWithoutStoring) {
     // Records 1..8 of the file hold 11, 22, ...; the reserved value and the challenge

@@ -12,11 +12,8 @@
 
 namespace {
 
-class Pause : public ::testing::Test {
+class Pause : public ProgramTest {
 protected:
-    void SetUp() override { forgetAssets(); }
-    void TearDown() override { forgetAssets(); }
-
     // A fixed-timer game (so the clock shows whether it runs), paused after a shot.
     void startPausedGame() {
         player.choose(MainMenu, 0).choose(SinglePlayerMenu, 1).choose(TimerMenu, 0);
@@ -46,9 +43,6 @@ protected:
         return runGame(script);
     }
 
-    GameFolder folder;
-    Player player;
-    headless::Script script;
     std::string saved;
     int idleSteps = 0;
     std::set<int> pausedTimes;

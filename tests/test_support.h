@@ -4,6 +4,8 @@
 #include "platform/buttons.h"
 #include "platform/headless.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -109,3 +111,14 @@ bool onGrid(const Player& player);
 void planGrid(Player& player);
 // Holds down, then right, until the grid's cursor is on `level`; then taps `button`.
 void planCursorTo(Player& player, int level, int button = Buttons::A);
+
+// A test of the whole program: a folder of its own, a player and a script; nothing the
+// program loaded is left before or after.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { forgetAssets(); }
+    void TearDown() override { forgetAssets(); }
+    GameFolder folder;
+    Player player;
+    headless::Script script;
+};

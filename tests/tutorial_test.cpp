@@ -52,19 +52,20 @@ struct Reader {
     }
 };
 
-class Tutorial : public ::testing::Test {
+class Tutorial : public ProgramTest {
 protected:
-    void SetUp() override { forgetAssets(); }
-    void TearDown() override { forgetAssets(); }
     void planTutorial() { player.choose(MainMenu, 0).choose(SinglePlayerMenu, 4); }
+    // START on every topic from `first` on: the rest of the tutorial is skipped.
+    void planStartFrom(int first) {
+        for (int topic = first; topic < 4; ++topic)
+            player.then([this, topic] { return inTutorial(player) && tutorialTopic == topic; },
+                        [this] { player.tap(Buttons::Start); });
+    }
     headless::Result run(std::function<void(int, bool)> onStep = {}) {
         player.attach(script, std::move(onStep));
         script.stopAfter(8000);
         return runGame(script);
     }
-    GameFolder folder;
-    Player player;
-    headless::Script script;
 };
 
 TEST_F(Tutorial, APressPerMessageGoesThroughEveryTopicBackToTheMainMenu) {
@@ -121,9 +122,7 @@ TEST_F(Tutorial, APressDuringAWipeAnswersTheFirstMessageOfEveryTopicButTheFirst)
 
 TEST_F(Tutorial, StartSkipsATopicAndTheFourthLeadsToTheMenuAndEveryRunStartsAtTheFirst) {
     planTutorial();
-    for (int topic = 0; topic < 4; ++topic)
-        player.then([this, topic] { return inTutorial(player) && tutorialTopic == topic; },
-                    [this] { player.tap(Buttons::Start); });
+    planStartFrom(0);
     int topicOnMenu = -1;
     player.then([] { return onMenu(MainMenu); }, [&] { topicOnMenu = tutorialTopic; });
     planTutorial();
@@ -132,9 +131,7 @@ TEST_F(Tutorial, StartSkipsATopicAndTheFourthLeadsToTheMenuAndEveryRunStartsAtTh
         firstAgain = tutorialMessage().first;
         player.tap(Buttons::Start);
     });
-    for (int topic = 1; topic < 4; ++topic)
-        player.then([this, topic] { return inTutorial(player) && tutorialTopic == topic; },
-                    [this] { player.tap(Buttons::Start); });
+    planStartFrom(1);
     player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
     run();
     EXPECT_TRUE(player.done());
@@ -167,9 +164,7 @@ TEST_F(Tutorial, TheBandKeepsClearOfTheShooter) {
         onLeft = copyOfScreen();
         player.tap(Buttons::Start);
     });
-    for (int topic = 1; topic < 4; ++topic)
-        player.then([this, topic] { return inTutorial(player) && tutorialTopic == topic; },
-                    [this] { player.tap(Buttons::Start); });
+    planStartFrom(1);
     player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
     run();
     ASSERT_TRUE(onTop && onBottom && onLeft);
@@ -200,9 +195,7 @@ TEST_F(Tutorial, FireButtonsShootAndNeitherTheMusicNorTheObjectiveAnswersHere) {
         shotsAfter = playState.shots;  // the next topic lays a fresh board
         player.tap(Buttons::Start);
     });
-    for (int topic = 1; topic < 4; ++topic)
-        player.then([this, topic] { return inTutorial(player) && tutorialTopic == topic; },
-                    [this] { player.tap(Buttons::Start); });
+    planStartFrom(1);
     player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
     const headless::Result r = run([&](int, bool idle) { idleSteps += idle; });
     EXPECT_TRUE(player.done());
