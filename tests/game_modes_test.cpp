@@ -147,10 +147,7 @@ TEST_F(GameModes, ARelativeTimerGameStoresItsSurvivalTimeAsTheRecordWhenItEnds) 
 }
 
 TEST_F(GameModes, TheFirstMultiPlayerPlayerIsDrawnAtRandom) {
-    player.then([] { return onMenu(MainMenu); }, [] {
-        menus[MultiPlayerMenu][0].value = 6;
-        menus[MultiPlayerMenu][1].value = 20;
-    });
+    player.then([] { return onMenu(MainMenu); }, [] { menus[MultiPlayerMenu][0].value = 6; });
     std::vector<int> firsts;  // as the box announces them
     const int games = 5;
     for (int game = 0; game < games; ++game) {

@@ -125,15 +125,11 @@ TEST_F(Pause, StartStoresTheGameAndStopsTheClockAndTheMenuWraps) {
 
 TEST_F(Pause, ReturnToGameRestartsTheClockAndTheStarsFlyAsInTheGameBefore) {
     StarsSeen before, after;
-    bool returned = false;
-    eachGameFrame = [&] { countStarsInGameView(returned ? after : before); };
+    eachGameFrame = [&] { countStarsInGameView(pausedTimes.empty() ? before : after); };
     startPausedGame();
     choosePauseEntry(0);
     int timeAtReturn = 0;
-    player.then(inGame, [&] {
-        timeAtReturn = playState.timeLeft;
-        returned = true;
-    });
+    player.then(inGame, [&] { timeAtReturn = playState.timeLeft; });
     int frames = 0;
     player.then([&] { return inGame() && ++frames > 70; }, [&] {
         EXPECT_LT(playState.timeLeft, timeAtReturn) << "the clock runs again";
