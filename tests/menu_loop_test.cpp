@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include "app/assets.h"
+#include "audio/audio.h"
 #include "gfx/screen_input.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_loop.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -29,20 +31,30 @@ protected:
         playState.leftToMenu = false;
     }
 
-    // Runs the loop on `menu` under the player's plan; the plan ends with a quit event.
+    // Runs the loop on `menu` under the player's plan; the plan ends with a quit event. The
+    // mixer is open (with no music or sound loaded), so what the volume does is heard.
     void run(int menu) {
         player.then([] { return true; }, [] { headless::sendQuit(); });
         player.attach(script, [this](int, bool) { selections.push_back(selectedItem); }, false);
         script.stopAfter(400);
-        runOnBareMachine(script, [menu] {
+        runOnBareMachine(script, [this, menu] {
+            openAudio();
+            Mix_VolumeMusic(mixerStart);
+            Mix_Volume(-1, mixerStart);
             currentMenu = menu;
             runMenuLoop();
+            musicVolume = Mix_VolumeMusic(-1);
+            channelVolume = Mix_Volume(-1, -1);
+            closeAudio();
         });
     }
 
+    // A volume no case ends with, so that the mixer shows whether the volume reached it.
+    static constexpr int mixerStart = 33;
     Player player;
     headless::Script script;
     std::vector<int> selections;  // seen after each frame
+    int musicVolume = -1, channelVolume = -1;  // the mixer's, when the loop has returned
 };
 
 TEST_F(MenuLoop, HeldDownVisitsEveryEntryOnEverySecondFrameAndWraps) {
@@ -53,6 +65,47 @@ TEST_F(MenuLoop, HeldDownVisitsEveryEntryOnEverySecondFrameAndWraps) {
     const std::vector<int> want = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 0, 0, 1};
     ASSERT_GE(selections.size(), want.size());
     EXPECT_EQ(std::vector<int>(selections.begin(), selections.begin() + long(want.size())), want);
+}
+
+// Up or down and right or left held together act in the same step: the selection moves, and
+// the entry it lands on changes its value.
+TEST_F(MenuLoop, AVerticalAndAHorizontalDirectionHeldTogetherActInOneStep) {
+    struct Case {
+        const char* name;
+        int vertical, horizontal;
+        int wantSelected, wantPlayers, wantTurns;
+    };
+    const Case cases[] = {
+        {"down and right", Buttons::Down, Buttons::Right, 1, 2, 21},
+        {"down and left", Buttons::Down, Buttons::Left, 1, 2, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        player = Player{};
+        script = headless::Script{};
+        selections.clear();
+        struct Seen {
+            int selected, players, turns;
+        };
+        std::vector<Seen> seen;
+        player.then([] { return true; }, [&] {
+            player.press(c.vertical);
+            player.press(c.horizontal);
+        });
+        for (int i = 0; i < 3; ++i) {
+            player.then([] { return true; }, [&] {
+                seen.push_back({selectedItem, menus[MultiPlayerMenu][0].value, menus[MultiPlayerMenu][1].value});
+            });
+        }
+        run(MultiPlayerMenu);
+        // The first step is the first frame on which the selection has moved.
+        const auto step = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.selected != 0; });
+        ASSERT_NE(step, seen.end()) << "the selection never moved";
+        EXPECT_EQ(step->selected, c.wantSelected);
+        EXPECT_EQ(step->players, c.wantPlayers) << "the entry left behind changed";
+        EXPECT_EQ(step->turns, c.wantTurns);
+    }
 }
 
 TEST_F(MenuLoop, UpWinsOverDownAndDiagonalsMoveNothing) {
@@ -88,6 +141,7 @@ TEST_F(MenuLoop, OptionValuesStepAndWrapPastEitherEnd) {
         {"a volume read as INT_MAX steps without overflow", OptionsMenu, VolumeEntry, INT_MAX, Buttons::Right, 0},
         {"an action entry has no value to change", MainMenu, 1, 0, Buttons::Right, 0},
         {"quop speed wraps 3 to 1", OptionsMenu, QuopSpeedEntry, 3, Buttons::Right, 1},
+        {"volume steps down by one", OptionsMenu, VolumeEntry, 90, Buttons::Left, 89},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +162,10 @@ TEST_F(MenuLoop, OptionValuesStepAndWrapPastEitherEnd) {
         EXPECT_EQ(menus[c.menu][c.entry].value, c.want);
         if (c.menu == OptionsMenu && c.entry == VolumeEntry) {
             EXPECT_EQ(settings.volume, c.want) << "a volume change reaches the settings at once";
+            EXPECT_EQ(musicVolume, c.want) << "and the music";
+            EXPECT_EQ(channelVolume, c.want) << "and the sound";
+        } else {
+            EXPECT_EQ(musicVolume, mixerStart) << "only the Volume entry reaches the mixer";
         }
         if (c.menu == OptionsMenu && c.entry == QuopSpeedEntry) {
             EXPECT_EQ(settings.quopSpeed, 2) << "the speed applies at once";
@@ -134,6 +192,8 @@ TEST_F(MenuLoop, VolumeKeysStepByTwoWithoutUpperLimitAndKeepTheEntryInStep) {
         EXPECT_EQ(settings.volume, c.want);
         EXPECT_EQ(settings.spareVolume, c.want);
         EXPECT_EQ(optionEntry(VolumeEntry).value, c.want);
+        EXPECT_EQ(musicVolume, std::min(c.want, 128)) << "the mixer's own limit is 128";
+        EXPECT_EQ(channelVolume, std::min(c.want, 128));
     }
 }
 

@@ -100,6 +100,11 @@ headless::SurfacePtr copyOfScreen();
 bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y);
 // The same in the large face of the menus.
 bool showsLargeText(SDL_Surface* frame, const char* text, int x, int y);
+// The same in the title face and in `colour`, where lines drawn over the text may cover a
+// little of it.
+bool showsTitleText(SDL_Surface* frame, const char* text, int x, int y, const headless::Rgb& colour);
+// Whether `frame` shows `number` in the body face, in white, with its right edge at `right`.
+bool showsBodyNumber(SDL_Surface* frame, int number, int right, int y);
 
 // Plans the way from the MainMenu into a game of `mode` (not Challenge), past the first
 // player's box of a multi-player game.
