@@ -11,6 +11,7 @@
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/game_clock.h"
+#include "modes/replays.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
 
@@ -100,8 +101,12 @@ void runProgram() {
     std::srand(unsigned(platform::wallClock()));
     try {
         startUp();
-        playIntro();  // starts the music and opens on the MainMenu
-        runMenuLoop();
+        if (replayToPlay()) {
+            playLoadedReplay();
+        } else {
+            playIntro();  // starts the music and opens on the MainMenu
+            runMenuLoop();
+        }
     } catch (const std::exception& e) {
         std::printf("Standard exception: %s\n", e.what());
         std::fflush(stdout);
@@ -124,6 +129,8 @@ void showLoadFailure() {
 }
 
 void leaveProgram() {
+    // A game in progress ends with the program: its replay ends here.
+    endGameReplay();
     stopSecondTimer();
     // The mixer goes before SDL itself: its music and chunks belong to the open device.
     closeAudio();

@@ -1,5 +1,7 @@
 #include "board/shot.h"
 
+#include "modes/replays.h"
+
 #include "audio/audio.h"
 #include "board/board_view.h"
 #include "gfx/draw.h"
@@ -198,4 +200,5 @@ void fireShot() {
     p.currentQuop = p.nextQuop;
     drawNextQuop();
     p.shotReady = true;
+    noteShotForReplay();
 }

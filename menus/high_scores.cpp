@@ -9,6 +9,7 @@
 #include "gfx/starfield.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
+#include "modes/replays.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
 
@@ -76,6 +77,7 @@ void leave() {
 
 void eraseRecords() {
     for (const RecordLine& r : recordLines) records.*r.record = 0;
+    eraseRecordReplays();
     leave();
 }
 

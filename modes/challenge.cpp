@@ -15,6 +15,7 @@
 #include "modes/after_shot.h"
 #include "modes/game_clock.h"
 #include "modes/play_loop.h"
+#include "modes/replays.h"
 #include "modes/results.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
@@ -111,6 +112,7 @@ void removeGoalCheck() { afterShotHookTable[Challenge] = nullptr; }
 enum class LevelOutcome { Declined, Played, LeftToMenu };
 
 LevelOutcome playLevel(int number) {
+    beginGameReplay(ReplayGame::Level, number);
     currentLevel = number;
     const ChallengeLevel& l = level();
     const ModeRow& row = modeRows[l.mode];
@@ -130,6 +132,7 @@ LevelOutcome playLevel(int number) {
     closeCurtain(MainMenu);
     if (!askYesNo(l.objective)) {
         removeGoalCheck();
+        dropGameReplay();
         return LevelOutcome::Declined;
     }
     drawPlayFrame();
@@ -145,6 +148,7 @@ LevelOutcome playLevel(int number) {
     runGameLoop(levelEndTest);
     if (p.leftToMenu) {
         removeGoalCheck();
+        endGameReplay();
         return LevelOutcome::LeftToMenu;
     }
 
@@ -163,6 +167,7 @@ LevelOutcome playLevel(int number) {
     // The MainMenu shows through the opening curtain before the grid closes it again.
     drawMenu();
     openCurtain();
+    endGameReplay();
     return LevelOutcome::Played;
 }
 
@@ -235,6 +240,8 @@ void enterGrid() {
 }  // namespace
 
 int gridCursorLevel() { return levelUnderCursor(); }
+
+void playChallengeLevel(int number) { playLevel(number); }
 
 void setSizeGoal() {
     const ShotSummary& shot = playState.lastShot;

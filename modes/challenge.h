@@ -41,6 +41,8 @@ extern const std::array<ChallengeLevel, LevelCount> challengeTable;
 // leaves the program, as on the menus). A or B on a level that is not locked asks its
 // objective and plays it; after its results the grid starts afresh on level 1.
 void showLevelGrid();
+// One level from its prompt to its results, without the grid around it (a replay's game).
+void playChallengeLevel(int number);
 
 // The level under the grid's cursor, 1..25 (level 1 whenever the grid is entered).
 int gridCursorLevel();

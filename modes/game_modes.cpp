@@ -13,6 +13,7 @@
 #include "modes/after_shot.h"
 #include "modes/game_clock.h"
 #include "modes/play_loop.h"
+#include "modes/replays.h"
 #include "modes/results.h"
 #include "platform/platform.h"
 
@@ -104,10 +105,21 @@ constexpr std::array<Field, GameModeCount> column(Field ModeRow::*field) {
     return values;
 }
 
+ReplayGame replayGameOf(GameMode mode) {
+    switch (mode) {
+        case FixedTimer: return ReplayGame::FixedTimer;
+        case RelativeTimer: return ReplayGame::RelativeTimer;
+        case NoMiss: return ReplayGame::NoMiss;
+        case MultiPlayer: return ReplayGame::MultiPlayer;
+        default: return ReplayGame::FreePlay;
+    }
+}
+
 // Runs a mode's game from its set-up to the hand-back to the menus.
 void playMode(GameMode mode) {
     const ModeRow& row = modeRows[mode];
     PlayState& p = playState;
+    beginGameReplay(replayGameOf(mode));
     p.mode = mode;
     if (row.beforeReset) row.beforeReset();
     newGameReset();
@@ -131,6 +143,7 @@ void playMode(GameMode mode) {
     if (p.leftToMenu) {
         // "Quit to Menu": the pause stopped the clock and the menus are on the screen.
         reenterMenuLoop();
+        endGameReplay();
         return;
     }
 
@@ -145,6 +158,7 @@ void playMode(GameMode mode) {
     drawMenu();
     openCurtain();
     reenterMenuLoop();
+    endGameReplay();
 }
 
 }  // namespace

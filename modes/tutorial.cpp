@@ -12,6 +12,7 @@
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/play_loop.h"
+#include "modes/replays.h"
 
 
 #include <cstdlib>
@@ -162,6 +163,7 @@ void tutorialFrame() {
 }
 
 void runTutorial() {
+    beginGameReplay(ReplayGame::Tutorial);
     // Practice for as long as the tutorial runs, however it is left.
     struct Practising {
         Practising() { playState.practice = true; }
@@ -178,4 +180,5 @@ void runTutorial() {
     drawMenu();
     openCurtain();
     reenterMenuLoop();
+    endGameReplay();
 }

@@ -17,7 +17,10 @@ FPSmanager frameClock;
 // can come at any point of it: a tick already loaded here still lands, at the moment of
 // stopping, and none after.
 Uint32 onTimer(Uint32 interval, void*) {
-    if (TickFunction tick = tickerState.tick.load()) tick();
+    if (TickFunction tick = tickerState.tick.load()) {
+        tick();
+        tickerState.landed += 1;
+    }
     return interval;
 }
 
@@ -29,19 +32,15 @@ void initFrameClock() {
 }
 
 void waitFrame() {
-    if (machine == Machine::Headless) {
-        advanceVirtualTime(1000);
-        return;
-    }
-    SDL_framerateDelay(&frameClock);
+    if (machine == Machine::Headless) advanceVirtualTime(1000);
+    else SDL_framerateDelay(&frameClock);
+    logTicks();
 }
 
 void delay(Uint32 ms) {
-    if (machine == Machine::Headless) {
-        advanceVirtualTime(30LL * ms);
-        return;
-    }
-    SDL_Delay(ms);
+    if (machine == Machine::Headless) advanceVirtualTime(30LL * ms);
+    else SDL_Delay(ms);
+    logTicks();
 }
 
 Uint32 nowMs() {
@@ -50,15 +49,17 @@ Uint32 nowMs() {
 }
 
 std::time_t wallClock() {
-    if (machine == Machine::Headless) return std::time_t(1700000000 + headlessState.now / 30000);
+    if (machine == Machine::Headless) return std::time_t(loggedClock(1700000000 + headlessState.now / 30000));
     timeval now{};
     gettimeofday(&now, nullptr);
-    return now.tv_sec;
+    return std::time_t(loggedClock(now.tv_sec));
 }
 
 void idleWait() {
     if (machine == Machine::Headless) {
         advanceVirtualTime(1000);
+        logTicks();
+        logStepEnds();
         headlessStep(false);
         return;
     }
@@ -66,11 +67,16 @@ void idleWait() {
     // and a held volume key moves the volume as fast as during play. (The failure screen
     // waits before the frame clock exists.)
     SDL_Delay(1000 / 30);
+    logTicks();
+    logStepEnds();
 }
 
 void startSecondTicker(TickFunction tick) {
     stopSecondTicker();
     tickerState.tick = tick;
+    tickerState.last = tick;
+    // A playback delivers the ticks its log holds, and no others.
+    if (logState.mode == LogState::Mode::Playing) return;
     if (machine == Machine::Headless) {
         headlessState.nextTick = headlessState.now + 30000;
         return;

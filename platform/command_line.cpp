@@ -22,6 +22,7 @@
 namespace platform {
 
 WindowRequest windowRequest;
+ReplayRequest replayRequest;
 
 namespace {
 
@@ -91,6 +92,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                 line.problem = "--scale needs a whole factor of at least 1, not '" + value + "'";
                 break;
             }
+        } else if (arg == "--verify" || arg == "--replay" || arg == "--record") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                line.problem = arg + " needs a replay file, such as " + arg + " replays/last.qrp";
+                break;
+            }
+            const ReplayRequest::Kind kind = arg == "--verify"   ? ReplayRequest::Verify
+                                             : arg == "--replay" ? ReplayRequest::Watch
+                                                                 : ReplayRequest::Record;
+            if (line.replay.kind != ReplayRequest::None && line.replay.kind != kind) {
+                line.problem = "--verify, --replay and --record go one at a time";
+                break;
+            }
+            line.replay.kind = kind;
+            line.replay.file = args[++i];
         } else if (!arg.empty() && arg[0] == '-') {
             line.problem = "unknown option '" + arg + "'";
             break;
@@ -106,11 +121,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string usageText() {
-    return "Usage: quopz [--fullscreen | --window] [--scale N]\n"
+    return "Usage: quopz [--fullscreen | --window] [--scale N] [--record FILE]\n"
+           "       quopz [--fullscreen | --window] [--scale N] --replay FILE\n"
+           "       quopz --verify FILE\n"
            "       quopz --help | --version\n";
 }
 
-std::string helpText(const std::string& saveFile) {
+std::string helpText(const std::string& saveFile, const std::string& replays) {
     return usageText() +
            "\n"
            "A puzzle game: fire quops into the rows and columns of a 10 x 10 board; three\n"
@@ -120,6 +137,12 @@ std::string helpText(const std::string& saveFile) {
            "  --window      start in a window (the default)\n"
            "  --scale N     a window N times the game's 320 x 240, at most what the display\n"
            "                holds (by default the largest that fits)\n"
+           "  --record FILE record the next game to FILE instead of replays/last.qrp\n"
+           "  --replay FILE watch a recorded game in the window; any button but the\n"
+           "                volume keys ends it; the save file is left as it is\n"
+           "  --verify FILE play a recorded game headless and check that it ends as\n"
+           "                recorded: status 0 if it does, 1 if it went apart (the\n"
+           "                frame is named), 2 if FILE is not a replay of these rules\n"
            "  --help        show this help\n"
            "  --version     show the version\n"
            "\n"
@@ -132,10 +155,13 @@ std::string helpText(const std::string& saveFile) {
            "  +, -  volume                F11, Alt+Enter  whole screen or window\n"
            "  Closing the window quits (in a game, it ends the game first).\n"
            "\n"
-           "Settings and records: " + saveFile + "\n";
+           "Settings and records: " + saveFile + "\n"
+           "Replays: " + replays + " (last.qrp: the last game; one per record)\n";
 }
 
 std::string versionText() { return "Quopz " QUOPZ_VERSION "\n"; }
+
+const char* gameVersion() { return QUOPZ_VERSION; }
 
 void startFromCommandLine(int argc, char** argv) {
     const CommandLine line = parseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
@@ -147,13 +173,20 @@ void startFromCommandLine(int argc, char** argv) {
     const FolderChoice choice = chooseFolder(executableFolder(argc > 0 ? argv[0] : nullptr),
                                              QUOPZ_DATA_FROM_BINDIR, std::getenv("XDG_DATA_HOME"), homeFolder());
     if (line.action == CommandAction::Help) {
-        std::fputs(helpText(describeSaveFile(choice)).c_str(), stdout);
+        const std::string replays = choice.kind == FolderChoice::Nowhere ? "none" : choice.folder + "/replays/";
+        std::fputs(helpText(describeSaveFile(choice), replays).c_str(), stdout);
         std::exit(0);
     }
     const std::string problem = prepareFolder(choice);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         std::exit(1);
+    }
+    replayRequest = line.replay;
+    // The file is named from where the player stands, not from the game's folder.
+    if (!replayRequest.file.empty() && replayRequest.file[0] != '/') {
+        char here[PATH_MAX];
+        if (getcwd(here, sizeof here)) replayRequest.file = std::string(here) + "/" + replayRequest.file;
     }
     if (chdir(choice.folder.c_str()) != 0) {
         std::perror(("Quopz cannot change to " + choice.folder).c_str());

@@ -16,6 +16,14 @@ struct WindowRequest {
 };
 extern WindowRequest windowRequest;
 
+// A replay asked for on the command line: played instead of the menus (Verify headless
+// and as fast as it goes, Watch in the window), or the file the next game is recorded to.
+struct ReplayRequest {
+    enum Kind { None, Verify, Watch, Record } kind = None;
+    std::string file;  // absolute once startFromCommandLine has run
+};
+extern ReplayRequest replayRequest;
+
 enum class CommandAction {
     Run,      // start the game with `window`
     Help,     // print the usage, the controls and the save file's place; status 0
@@ -26,6 +34,7 @@ enum class CommandAction {
 struct CommandLine {
     CommandAction action = CommandAction::Run;
     WindowRequest window;
+    ReplayRequest replay;
     std::string problem;  // what was wrong, for Misuse
 };
 
@@ -34,9 +43,11 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // The texts --help and --version print. `saveFile` names where the settings and records
-// are (or why there is no such place).
+// are (or why there is no such place), `replays` the folder of the replays.
 std::string usageText();
-std::string helpText(const std::string& saveFile);
+std::string helpText(const std::string& saveFile, const std::string& replays);
 std::string versionText();
+// The version alone, such as "1.0.0".
+const char* gameVersion();
 
 }  // namespace platform

@@ -29,9 +29,10 @@ SDL_Surface* copyOfScreen() {
 void advanceVirtualTime(long long units) {
     headlessState.now += units;
     while (TickFunction tick = tickerState.tick.load()) {
-        if (headlessState.now < headlessState.nextTick) break;
+        if (logState.mode == LogState::Mode::Playing || headlessState.now < headlessState.nextTick) break;
         headlessState.nextTick += 30000;
         tick();
+        tickerState.landed += 1;
     }
 }
 

@@ -247,7 +247,10 @@ void translateDesktopEvent(const SDL_Event& event) {
         case SDL_QUIT: {
             // The first close request is the console's quit event; not every screen ends on
             // it, so a second one leaves the program for good.
-            if (++inputState.closeRequests >= 2 && inputState.leave) inputState.leave();
+            if (++inputState.closeRequests >= 2 && inputState.leave) {
+                logLeave();
+                inputState.leave();
+            }
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             queueConsoleEvent(quit);
@@ -269,13 +272,20 @@ int pollEvent(SDL_Event* event) {
         if (machine == Machine::Desktop) translateDesktopEvent(raw);
     }
     updateDirectionPushes();
+    if (logState.mode == LogState::Mode::Playing) {
+        const int found = playbackPoll(event);
+        if (!found) ++inputState.drains;
+        return found;
+    }
     if (inputState.pending.empty()) {
         ++inputState.drains;
+        logEmptyPoll();
         return 0;
     }
     if (event) {
         *event = inputState.pending.front();
         inputState.pending.pop_front();
+        logDelivered(*event);
     }
     return 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared between the files of platform/ only: which machine we stand in for, and the
 // small amount of state the desktop window, input translation and the harness keep.
+#include "platform/console_log.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <string>
 
 namespace platform {
 
@@ -62,9 +64,28 @@ struct HeadlessState {
 
 // Owned by clock.cpp. `tick` is written on the main thread and read by SDL's timer thread
 // on every tick; `timer` is the main thread's alone.
+// `landed` counts the ticks that ran, for a recording to see at the end of each step;
+// `last` is the tick of the latest start, which a playback delivers.
 struct TickerState {
     std::atomic<TickFunction> tick{nullptr};
     SDL_TimerID timer = nullptr;
+    std::atomic<unsigned> landed{0};
+    TickFunction last = nullptr;
+};
+
+// Owned by console_log.cpp: the log being recorded or played back (console_log.h).
+struct LogState {
+    enum class Mode { Off, Recording, Playing } mode = Mode::Off;
+    ConsoleLog log;
+    int step = 0;
+    std::size_t next = 0;       // playback: the next input of the log
+    std::size_t nextClock = 0;  // playback: the next wall-clock reading
+    int waitsTaken = 0;         // playback: empty polls taken of the next Wait
+    int emptyPolls = 0;         // recording: polls that found nothing since the last item
+    unsigned ticksLogged = 0;   // recording: how many of tickerState.landed are in the log
+    bool watching = false;
+    int divergedAt = -1;
+    std::string problem;
 };
 
 extern Machine machine;
@@ -72,6 +93,7 @@ extern WindowState windowState;
 extern InputState inputState;
 extern HeadlessState headlessState;
 extern TickerState tickerState;
+extern LogState logState;
 
 // input.cpp
 // Every console event goes to the game through here, bounded as on the handheld.
@@ -90,6 +112,17 @@ Uint32 nowMs();
 // headless.cpp: one step of the script has passed (a frame or an idle poll)
 void headlessStep(bool framePresented);
 void advanceVirtualTime(long long units);
+
+// console_log.cpp: the log's side of a step's end, of a frame's pacing or an idle wait
+// (the ticks seen), and of a poll.
+void logStepEnds();
+void logTicks();
+int playbackPoll(SDL_Event* event);
+void logDelivered(const SDL_Event& event);
+void logEmptyPoll();
+void logLeave();
+// The wall clock's reading `now`, as the log records or replaces it.
+long long loggedClock(long long now);
 
 // Thrown to end a headless run; never caught by the game (not a std::exception).
 struct RunOver {};

@@ -117,6 +117,7 @@ void redrawWindow() {
 }
 
 void presentFrame() {
+    logStepEnds();
     if (machine == Machine::Headless) {
         headlessStep(true);
         return;

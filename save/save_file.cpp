@@ -215,8 +215,11 @@ void takeQuopSpeedEntry() {
     }
 }
 
+bool saveFileHeld = false;
+
 bool writeSaveFile() {
     takeQuopSpeedEntry();
+    if (saveFileHeld) return false;
 
     std::string target;
     if (!findSaveTarget(target)) return false;

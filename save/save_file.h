@@ -75,3 +75,7 @@ void takeQuopSpeedEntry();
 // its folder after the rename does not undo that). The speed is taken from the Options
 // menu's entry first.
 bool writeSaveFile();
+
+// While set, writeSaveFile writes nothing and returns false: someone else's game is being
+// played back (modes/replays.h), and the player's file stays as it was.
+extern bool saveFileHeld;

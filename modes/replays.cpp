@@ -1,0 +1,348 @@
+#include "modes/replays.h"
+
+#include "app/assets.h"
+#include "audio/audio.h"
+#include "board/board.h"
+#include "gfx/screen_input.h"
+#include "gfx/starfield.h"
+#include "menus/menu_model.h"
+#include "modes/challenge.h"
+#include "modes/game_modes.h"
+#include "modes/tutorial.h"
+#include "platform/command_line.h"
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const ReplayFolder = "replays";
+
+namespace {
+
+enum class Phase { Idle, Recording, Playing };
+
+// The game in progress: what is known of it at its start, and whether it is recorded or
+// played. `toPlay` is the replay of --verify or --replay, loaded once.
+struct ReplaySession {
+    Phase phase = Phase::Idle;
+    Replay current;
+    std::array<int, SaveFieldCount> saveAtStart{};
+    std::string recordTo;  // --record's file for the next game, "" for last.qrp
+    bool loaded = false;
+    bool playNext = false;  // the next game to begin is the loaded replay's
+    bool watching = false;
+    Replay toPlay;
+    // The verdict of a playback.
+    bool ended = false;
+    int apartAt = -1;
+    std::string problem;
+};
+ReplaySession session;
+
+// The records of the high-score table, in its order, and their replays' names.
+struct RecordFile {
+    int Records::*record;
+    const char* name;
+};
+constexpr RecordFile recordFiles[RecordReplayCount] = {
+    {&Records::overallHighScore, "overall-high-score"},
+    {&Records::bestShotScore, "best-shot"},
+    {&Records::longestRelTimer, "longest-rel-timer"},
+    {&Records::noMissHighScore, "no-miss"},
+    {&Records::mostSetsInShot, "most-sets"},
+    {&Records::mostQuopsInShot, "most-quops"},
+    {&Records::relTimerHighScore, "rel-timer"},
+    {&Records::fixedTimerHighScore, "fixed-timer"},
+};
+
+std::array<int, SaveFieldCount> saveFields() {
+    std::array<int, SaveFieldCount> values{};
+    const auto layout = fieldsInFileOrder();
+    for (int i = 0; i < SaveFieldCount; ++i) values[i] = *layout[i];
+    return values;
+}
+
+ReplayStart startState() {
+    ReplayStart s;
+    s.save = saveFields();
+    s.players = menus[MultiPlayerMenu][0].value;
+    s.turnLimit = menus[MultiPlayerMenu][1].value;
+    const PlayState& p = playState;
+    s.mode = p.mode;
+    s.currentPlayer = p.currentPlayer;
+    s.playerCount = p.playerCount;
+    s.timeLeft = p.timeLeft;
+    s.survivalTime = p.survivalTime;
+    s.turnsLeft = p.turnsLeft;
+    s.repeatPhase = repeatPhase;
+    s.volumeDelta = volumeDelta;
+    s.stars = starfield.count;
+    return s;
+}
+
+// Puts the game where the replay's game started, through the save file's own reader so
+// the option entries agree with the settings.
+void applyStart(const ReplayStart& s) {
+    std::string text;
+    for (int value : s.save) text += std::to_string(value) + "\n";
+    const int quopSet = settings.quopSet;
+    readSaveText(text.data(), text.size());
+    if (settings.quopSet != quopSet && !loadPictureSet()) {
+        // The pictures only change the looks; the set already loaded will do.
+    }
+    applyVolume();
+    menus[MultiPlayerMenu][0].value = s.players;
+    menus[MultiPlayerMenu][1].value = s.turnLimit;
+    PlayState& p = playState;
+    p.mode = GameMode(s.mode);
+    p.currentPlayer = s.currentPlayer;
+    p.playerCount = s.playerCount;
+    p.timeLeft = s.timeLeft;
+    p.survivalTime = s.survivalTime;
+    p.turnsLeft = s.turnsLeft;
+    repeatPhase = s.repeatPhase;
+    volumeDelta = s.volumeDelta;
+    starfield.count = s.stars;
+}
+
+ReplayEnd endState() {
+    ReplayEnd e;
+    for (int y = 0; y < BoardSize; ++y)
+        for (int x = 0; x < BoardSize; ++x) e.board[y * 10 + x] = board[x][y].kind;
+    const PlayState& p = playState;
+    for (int i = 0; i < 7; ++i) e.scores[i] = p.scores[i];
+    e.shots = p.shots;
+    e.quopsExploded = p.quopsExploded;
+    e.consecutiveMisses = p.consecutiveMisses;
+    e.currentPlayer = p.currentPlayer;
+    e.save = saveFields();
+    return e;
+}
+
+// The stars are decoration, but they draw from the same random numbers as the rules: a
+// game's own stars, made from its seed, make its draws the same in every playing of it.
+void freshStars(int count) {
+    setStarView(MenuStarView);
+    starfield.count = 0;
+    addStars(count);
+}
+
+std::string dateNow() {
+    const std::time_t now = platform::wallClock();
+    std::tm utc{};
+    char text[32] = "unknown";
+    if (gmtime_r(&now, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return text;
+}
+
+// Written whole under a temporary name, then renamed over the old file: a replay is
+// either the old one or the new one. A failure leaves the old file and is not reported.
+bool writeFileAtomically(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".new";
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void keepRecording() {
+    Replay& r = session.current;
+    r.input = platform::takeRecording();
+    r.end = endState();
+    if (r.input.steps > MaxReplaySteps) return;
+    const std::string text = replayText(r);
+    if (text.size() > MaxReplayBytes) return;
+    const bool folder = mkdir(ReplayFolder, 0755) == 0 || errno == EEXIST;
+    const std::string to = session.recordTo;
+    session.recordTo.clear();
+    if (!to.empty()) writeFileAtomically(to, text);
+    else if (folder) writeFileAtomically(std::string(ReplayFolder) + "/last.qrp", text);
+    if (!folder) return;
+    const auto layout = fieldsInFileOrder();
+    for (int i = 0; i < RecordReplayCount; ++i) {
+        int field = 0;
+        while (layout[field] != &(records.*recordFiles[i].record)) ++field;
+        if (records.*recordFiles[i].record > session.saveAtStart[field])
+            writeFileAtomically(recordReplayPath(i), text);
+    }
+}
+
+void judgePlayback() {
+    const Replay& r = session.toPlay;
+    session.ended = true;
+    const int step = platform::logStep();
+    const bool whole = platform::stopPlayback();
+    if (platform::playbackDivergence() >= 0) {
+        session.apartAt = platform::playbackDivergence();
+        session.problem = platform::playbackProblem();
+        if (session.watching)
+            std::fprintf(stderr, "quopz: the replay went apart at frame %d: %s\n", session.apartAt,
+                         session.problem.c_str());
+        return;
+    }
+    // A watcher may end the game early, as they like.
+    if (session.watching) return;
+    if (!whole || step != r.input.steps) {
+        session.apartAt = std::min(step, r.input.steps);
+        session.problem = "the game ended at frame " + std::to_string(step) + ", the recording at frame " +
+                          std::to_string(r.input.steps);
+        return;
+    }
+    const ReplayEnd e = endState();
+    if (e == r.end) return;
+    session.apartAt = step;
+    if (e.scores != r.end.scores) session.problem = "the scores differ at the end";
+    else if (e.board != r.end.board) session.problem = "the board differs at the end";
+    else if (e.save != r.end.save) session.problem = "the records or settings differ at the end";
+    else session.problem = "the counters differ at the end";
+}
+
+}  // namespace
+
+std::string recordReplayPath(int record) {
+    return std::string(ReplayFolder) + "/" + recordFiles[record].name + ".qrp";
+}
+
+void beginGameReplay(ReplayGame game, int level) {
+    if (session.phase != Phase::Idle) return;
+    if (session.playNext) {
+        session.playNext = false;
+        session.phase = Phase::Playing;
+        std::srand(session.toPlay.start.seed);
+        freshStars(starfield.count);
+        platform::startPlayback(session.toPlay.input, session.watching);
+        return;
+    }
+    Replay& r = session.current;
+    r = Replay{};
+    r.version = platform::gameVersion();
+    r.date = dateNow();
+    r.game = game;
+    r.level = level;
+    r.start = startState();
+    r.start.seed = unsigned(std::rand());
+    session.saveAtStart = r.start.save;
+    session.phase = Phase::Recording;
+    std::srand(r.start.seed);
+    freshStars(r.start.stars);
+    platform::startRecording();
+}
+
+void endGameReplay() {
+    const Phase phase = session.phase;
+    session.phase = Phase::Idle;
+    if (phase == Phase::Recording) keepRecording();
+    else if (phase == Phase::Playing) judgePlayback();
+}
+
+void dropGameReplay() {
+    if (session.phase == Phase::Recording) platform::takeRecording();
+    if (session.phase == Phase::Playing) judgePlayback();
+    session.phase = Phase::Idle;
+}
+
+void noteShotForReplay() {
+    if (session.phase == Phase::Idle) return;
+    // FNV-1a over what a shot decides: the board, the scores, the counters, the quops.
+    uint32_t digest = 2166136261u;
+    auto mix = [&](int value) {
+        for (int i = 0; i < 4; ++i) {
+            digest ^= uint32_t(value >> (8 * i)) & 0xff;
+            digest *= 16777619u;
+        }
+    };
+    const PlayState& p = playState;
+    for (int x = 0; x < BoardSize; ++x)
+        for (int y = 0; y < BoardSize; ++y) mix(board[x][y].kind);
+    for (int score : p.scores) mix(score);
+    for (int value : {p.quopsExploded, p.consecutiveMisses, p.currentPlayer, p.currentQuop.kind, p.nextQuop.kind})
+        mix(value);
+    platform::logCheck(p.shots, digest);
+}
+
+void eraseRecordReplays() {
+    for (int i = 0; i < RecordReplayCount; ++i) std::remove(recordReplayPath(i).c_str());
+}
+
+void recordNextGameTo(const std::string& path) { session.recordTo = path; }
+
+std::string loadReplayToPlay(const std::string& path, bool watching) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::string("cannot open it: ") + std::strerror(errno);
+    std::string text;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= MaxReplayBytes) text.append(buffer, n);
+    const bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) return "cannot read it";
+    const std::string problem = readReplayText(text.data(), text.size(), session.toPlay);
+    if (!problem.empty()) return problem;
+    session.loaded = true;
+    session.watching = watching;
+    session.ended = false;
+    session.apartAt = -1;
+    session.problem.clear();
+    return "";
+}
+
+bool replayToPlay() { return session.loaded; }
+
+void playLoadedReplay() {
+    // Nothing of the player's is written while someone else's game plays.
+    saveFileHeld = true;
+    // A replay is played once; the program leaves after it.
+    session.loaded = false;
+    session.playNext = true;
+    const Replay& r = session.toPlay;
+    applyStart(r.start);
+    playRandomTrack();
+    switch (r.game) {
+        case ReplayGame::FreePlay: startFreePlay(); break;
+        case ReplayGame::FixedTimer: startFixedTimer(); break;
+        case ReplayGame::RelativeTimer: startRelativeTimer(); break;
+        case ReplayGame::NoMiss: startNoMiss(); break;
+        case ReplayGame::MultiPlayer: startMultiPlayer(); break;
+        case ReplayGame::Level: playChallengeLevel(r.level); break;
+        case ReplayGame::Tutorial: runTutorial(); break;
+    }
+    endGameReplay();
+    saveFileHeld = false;
+}
+
+int reportVerification(const std::string& path) {
+    const Replay& r = session.toPlay;
+    if (!session.ended && session.apartAt < 0) {
+        session.apartAt = platform::logStep();
+        session.problem = "the game did not come to its end";
+    }
+    if (session.apartAt >= 0) {
+        std::fprintf(stderr, "%s: went apart at frame %d: %s\n", path.c_str(), session.apartAt,
+                     session.problem.c_str());
+        return 1;
+    }
+    const ReplayEnd& e = r.end;
+    std::string score;
+    if (r.game == ReplayGame::MultiPlayer) {
+        score = "scores";
+        for (int p = 1; p <= std::min(6, std::max(1, r.start.players)); ++p) score += " " + std::to_string(e.scores[p]);
+    } else {
+        score = "score " + std::to_string(e.scores[e.currentPlayer]);
+    }
+    const int seconds = r.input.steps / 30;
+    std::printf("verified: %s, %d shots, %s, %dm %02ds\n", replayGameName(r).c_str(), e.shots, score.c_str(),
+                seconds / 60, seconds % 60);
+    return 0;
+}

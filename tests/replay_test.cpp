@@ -1,0 +1,322 @@
+// Every game a replay: a game played through the whole program leaves replays/last.qrp,
+// which `quopz --verify` plays again headless to the same end; broken files are refused with
+// status 2, changed ones fail with status 1 and the frame; the records keep their games.
+#include "test_support.h"
+
+#include "board/board.h"
+#include "menus/menu_model.h"
+#include "modes/challenge.h"
+#include "menus/menu_loop.h"
+#include "modes/game_modes.h"
+#include "modes/play_loop.h"
+#include "modes/replays.h"
+#include "modes/tutorial.h"
+#include "platform/buttons.h"
+#include "save/replay_file.h"
+#include "save/save_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// The game's executable, from the build, on `args`.
+Outcome runQuopz(const std::vector<std::string>& args) {
+    char scratch[] = "/tmp/quopz-replay-run-XXXXXX";
+    const std::string folder = mkdtemp(scratch);
+    const std::string outPath = folder + "/out", errPath = folder + "/err";
+    std::vector<std::string> argStrings;
+    if (const char* emulator = std::getenv("QUOPZ_TEST_EMULATOR")) {
+        std::istringstream words(emulator);
+        for (std::string w; words >> w;) argStrings.push_back(w);
+    }
+    argStrings.push_back(QUOPZ_EXECUTABLE);
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Outcome o;
+    int status = 0;
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) o.status = WEXITSTATUS(status);
+    o.out = readFile(outPath);
+    o.err = readFile(errPath);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return o;
+}
+
+bool waitingOnResults(const Player& player) { return player.idle() && !gameInPlay(); }
+
+// Fires `shots` shots, stepping the shooter right between them, as long as the game lasts.
+void planShots(Player& player, int shots) {
+    auto ready = [] { return !gameInPlay() || (inGame() && playState.shotReady); };
+    player.then(inGame, [] {});
+    for (int i = 0; i < shots; ++i) {
+        player.then(ready, [&player] {
+            if (gameInPlay()) player.tap(Buttons::A);
+        });
+        player.then(ready, [&player] {
+            if (gameInPlay()) player.tap(Buttons::Right, 3);
+        });
+    }
+}
+
+struct Played {
+    int shots = 0, score = 0;
+};
+
+// Plays to the results, notes what they show, goes on to the MainMenu and leaves.
+Played finishGame(Player& player, headless::Script& script, int stopAfter) {
+    Played played;
+    // A step of the shooter meant for the game may end the results as it comes.
+    auto backOnAMenu = [&player] { return onMenu(MainMenu) || onGrid(player); };
+    player.then([&player, backOnAMenu] { return waitingOnResults(player) || backOnAMenu(); }, [&] {
+        played.shots = playState.shots;
+        played.score = playState.scores[playState.currentPlayer];
+        if (!backOnAMenu()) player.tap(Buttons::B);
+    });
+    // The MainMenu, or the level grid after a level: a quit event leaves from either.
+    player.then(backOnAMenu, [] { headless::sendQuit(); });
+    player.attach(script);
+    script.stopAfter(stopAfter);
+    runGame(script);
+    return played;
+}
+
+// The built-in settings, no records, every level open.
+const std::string allLevelsOpen = "0\n2\n1\n80\n80\n0\n0\n0\n0\n0\n0\n0\n0\n" + [] {
+    std::string levels;
+    for (int i = 0; i < LevelCount; ++i) levels += "1\n";
+    return levels;
+}();
+
+class Replays : public ProgramTest {
+protected:
+    std::string lastReplay() const { return folder.path() + "/replays/last.qrp"; }
+};
+
+struct RoundTripCase {
+    const char* name;  // as --verify names the game
+    void (*plan)(Player& player);
+};
+
+void freePlayEndedByQuit(Player& p) {
+    planStart(p, FreePlay);
+    planShots(p, 6);
+    p.then(inGame, [] { headless::sendQuit(); });
+}
+void fixedTimerToItsEnd(Player& p) {
+    planStart(p, FixedTimer);
+    planShots(p, 5);
+}
+void relativeTimerToItsEnd(Player& p) {
+    planStart(p, RelativeTimer);
+    planShots(p, 5);
+}
+void noMissToItsMiss(Player& p) {
+    planStart(p, NoMiss);
+    planShots(p, 40);
+}
+void multiPlayerToItsTurnLimit(Player& p) {
+    planStart(p, MultiPlayer);
+    planShots(p, 20);
+}
+void levelEightToItsTime(Player& p) {
+    planGrid(p);
+    planCursorTo(p, 8);
+    p.then([&p] { return p.idle(); }, [&p] { p.tap(Buttons::A); });  // "yes" to the objective
+    planShots(p, 8);
+}
+void tutorialSkippedTopicByTopic(Player& p) {
+    p.choose(MainMenu, 0).choose(SinglePlayerMenu, 4);
+    for (int topic = 0; topic < 4; ++topic) {
+        p.then([] { return tutorialMessageNumber() == 1; }, [&p] { p.tap(Buttons::X); });
+        p.then([] { return playState.shotReady; }, [&p] { p.tap(Buttons::Start); });
+    }
+}
+
+TEST_F(Replays, EveryKindOfGameVerifiesAsPlayed) {
+    const RoundTripCase cases[] = {
+        {"FreePlay", freePlayEndedByQuit},
+        {"FixedTimer", fixedTimerToItsEnd},
+        {"RelativeTimer", relativeTimerToItsEnd},
+        {"NoMiss", noMissToItsMiss},
+        {"MultiPlayer", multiPlayerToItsTurnLimit},
+        {"Level 8", levelEightToItsTime},
+        {"Tutorial", tutorialSkippedTopicByTopic},
+    };
+    for (const RoundTripCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        player = Player{};
+        script = headless::Script{};
+        fs::remove(lastReplay());
+        folder.writeSaveFile(allLevelsOpen);
+        c.plan(player);
+        const Played played = finishGame(player, script, 8000);
+        ASSERT_TRUE(player.done());
+        const Outcome o = runQuopz({"--verify", lastReplay()});
+        EXPECT_EQ(o.status, 0) << o.err;
+        std::string expected = std::string("verified: ") + c.name + ", " + std::to_string(played.shots) + " shots, ";
+        EXPECT_EQ(o.out.rfind(expected, 0), 0u) << o.out;
+        if (std::string(c.name) != "MultiPlayer") {
+            EXPECT_NE(o.out.find("score " + std::to_string(played.score) + ","), std::string::npos) << o.out;
+        }
+    }
+}
+
+// One FreePlay game of a few shots, ended by a quit event; returns its replay's text.
+// `linger`: frames of play after the last shot.
+std::string playFreePlay(Player& player, headless::Script& script, int shots, int linger = 0) {
+    planStart(player, FreePlay);
+    planShots(player, shots);
+    int lingered = 0;
+    player.then([&] { return inGame() && ++lingered > linger; }, [] { headless::sendQuit(); });
+    finishGame(player, script, 4000);
+    EXPECT_TRUE(player.done());
+    return readFile("replays/last.qrp");
+}
+
+struct BrokenCase {
+    const char* name;
+    std::string (*damage)(const std::string& replay);
+    int status;
+    const char* says;  // on stderr
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST_F(Replays, ABrokenOrChangedReplayIsRefusedOrFailsAtItsFrame) {
+    const std::string good = playFreePlay(player, script, 4);
+    ASSERT_FALSE(good.empty());
+    const BrokenCase cases[] = {
+        {"as recorded", [](const std::string& r) { return r; }, 0, ""},
+        {"empty", [](const std::string&) { return std::string(); }, 2, "the file is empty"},
+        {"cut short in its last line", [](const std::string& r) { return r.substr(0, r.size() - 3); }, 2, "cut short"},
+        {"cut short after the inputs",
+         [](const std::string& r) { return r.substr(0, r.find("\nend ") + 1); }, 2, "\"end\""},
+        {"of another rules version", [](const std::string& r) { return replaced(r, "rules 1\n", "rules 2\n"); }, 2,
+         "rules version 2"},
+        {"a byte changed into nonsense", [](const std::string& r) { return replaced(r, "\nseed ", "\nseeD "); }, 2,
+         "\"seed\""},
+        {"a number out of range", [](const std::string& r) { return replaced(r, "\nmenus 2 ", "\nmenus 7 "); }, 2,
+         "2 to 6 players"},
+        {"a press changed", [](const std::string& r) { return replaced(r, " +A\n", " +L\n"); }, 1, "went apart at frame"},
+        {"a recorded score changed", [](const std::string& r) { return replaced(r, "\nscores 0 ", "\nscores 1 "); }, 1,
+         "the scores differ"},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder.path() + "/case.qrp";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.damage(good);
+        const Outcome o = runQuopz({"--verify", file});
+        EXPECT_EQ(o.status, c.status) << o.out << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        if (c.status == 1) EXPECT_NE(o.err.find("case.qrp: went apart at frame "), std::string::npos) << o.err;
+    }
+}
+
+TEST_F(Replays, ARecordKeepsTheGameThatSetItUntilBeatenOrErased) {
+    const std::string recordFile = folder.path() + "/" + recordReplayPath(0);  // the overall high score
+    // An overall high score any game beats, and one out of reach.
+    const std::string save = folder.readSaveFile(), rest = save.substr(save.find('\n'));
+    folder.writeSaveFile("-1000" + rest);
+    const std::string first = playFreePlay(player, script, 4);
+    ASSERT_GT(records.overallHighScore, -1000);
+    EXPECT_EQ(readFile(recordFile), first);
+
+    // Out of reach: the game is the last one, not the record's.
+    TearDown();
+    player = Player{};
+    script = headless::Script{};
+    folder.writeSaveFile("100000" + rest);
+    const std::string second = playFreePlay(player, script, 2);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(readFile(recordFile), first);
+
+    // Beaten again: the record's replay is the new game's.
+    TearDown();
+    player = Player{};
+    script = headless::Script{};
+    folder.writeSaveFile("-1000" + rest);
+    const std::string third = playFreePlay(player, script, 4, 30);
+    EXPECT_NE(third, first);
+    EXPECT_EQ(readFile(recordFile), third);
+
+    // SELECT on the high scores erases the records and every record's replay.
+    TearDown();
+    player = Player{};
+    script = headless::Script{};
+    player.choose(MainMenu, 2);
+    player.then([&] { return !player.idle() && menuLoopDepth() == 1 && !menuShowing(); },
+                [&] { player.tap(Buttons::Select); });
+    player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+    player.attach(script);
+    script.stopAfter(3000);
+    runGame(script);
+    ASSERT_TRUE(player.done());
+    for (int r = 0; r < RecordReplayCount; ++r) EXPECT_FALSE(fs::exists(recordReplayPath(r))) << recordReplayPath(r);
+    EXPECT_TRUE(fs::exists(lastReplay()));
+}
+
+TEST_F(Replays, WatchingAReplayLeavesTheSaveFileAndTheReplaysAsTheyWere) {
+    // A game that raises records and pauses, so that playing it again would write.
+    planStart(player, FreePlay);
+    planShots(player, 5);
+    player.then(inGame, [&] { player.tap(Buttons::Start); });
+    player.then(inPause, [&] { player.tap(Buttons::X); });  // back into the game
+    player.then(inGame, [] { headless::sendQuit(); });
+    finishGame(player, script, 4000);
+    ASSERT_TRUE(player.done());
+    const std::string replay = folder.path() + "/watched.qrp";
+    fs::copy_file(lastReplay(), replay);
+    const std::string saveBefore = folder.readSaveFile(), lastBefore = readFile(lastReplay());
+    // A record any game beats, so the game raises it again as it plays.
+    folder.writeSaveFile("-1000" + saveBefore.substr(saveBefore.find('\n')));
+    const std::string saveLowered = folder.readSaveFile();
+
+    TearDown();
+    ASSERT_EQ(loadReplayToPlay(replay, true), "");
+    headless::Script watch;
+    watch.stopAfter(20000);
+    const headless::Result result = runGame(watch);
+    EXPECT_EQ(result.ending, headless::Ending::LeftProgram);
+    EXPECT_GT(result.framesPresented, 150) << "the game was played";
+    EXPECT_EQ(folder.readSaveFile(), saveLowered);
+    EXPECT_EQ(readFile(lastReplay()), lastBefore);
+    EXPECT_FALSE(saveFileHeld);
+}
+
+}  // namespace
