@@ -196,7 +196,8 @@ bool readInputs(Reader& r, Replay& replay) {
         if (words.size() > MaxItemsInLine + 1) return r.fail("too many inputs in one step");
         LoggedInput input;
         if (!readInt(words[0], 0, MaxReplaySteps, input.step)) return r.fail("the step is out of range");
-        if (input.step <= lastStep) return r.fail("the steps must rise from line to line");
+        // A frame with more inputs than a line holds goes on in the next line.
+        if (input.step < lastStep) return r.fail("the frames must rise from line to line");
         lastStep = input.step;
         for (std::size_t i = 1; i < words.size(); ++i) {
             if (!readItem(words[i], input)) return r.fail("\"" + std::string(words[i].substr(0, 32)) + "\" is no input");
