@@ -4,7 +4,7 @@
 //
 // FOLDER is the build folder that holds data/ (the game opens its files relative to the
 // working directory; the bench runs in a scratch folder linked to them). SCENE is one of play, shot, blend, scale, intro, menu, highscores,
-// results, grid, tutorial. The program prints
+// results, grid, tutorial, replay. The program prints
 //   SCENE COUNT UNIT
 // where COUNT is how many units (frames or calls) were inside the counted region, so the
 // script can divide callgrind's total by it.
@@ -24,9 +24,11 @@
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
+#include "modes/replays.h"
 #include "modes/results.h"
 #include "modes/tutorial.h"
 #include "platform/buttons.h"
+#include "platform/console_log.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/scaler.h"
@@ -270,6 +272,23 @@ int resultsScene(const int&) {
     return MeasuredResults;
 }
 
+// A recorded game of the corpus (QUOPZ_BENCH_REPLAY names it), verified from its set-up to
+// its end, as --verify plays it after start-up; counted per frame of play.
+int replayScene(const int&) {
+    const char* file = std::getenv("QUOPZ_BENCH_REPLAY");
+    if (!file) fail("QUOPZ_BENCH_REPLAY names no replay");
+    if (!loadLogo()) fail("the Logo in data/ is missing");
+    buildMenus();
+    if (!readSaveFile()) fail("data/2.png is missing");
+    const std::string problem = loadReplayToPlay(file, false);
+    if (!problem.empty()) fail(problem.c_str());
+    startCounting();
+    playLoadedReplay();
+    stopCounting();
+    if (!playbackVerified()) fail("the replay did not verify");
+    return platform::logStep();
+}
+
 struct Scene {
     const char* name;
     int (*run)(const int& presented);
@@ -287,6 +306,7 @@ const Scene scenes[] = {
     {"results", resultsScene, "calls"},
     {"grid", gridScene, "frames"},
     {"tutorial", tutorialScene, "frames"},
+    {"replay", replayScene, "frames"},
 };
 
 }  // namespace
@@ -324,7 +344,7 @@ void removeScratchFolder(const std::string& folder) {
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr,
-                     "usage: quopz_bench BUILD_FOLDER play|shot|blend|scale|intro|menu|highscores|results|grid|tutorial\n");
+                     "usage: quopz_bench BUILD_FOLDER play|shot|blend|scale|intro|menu|highscores|results|grid|tutorial|replay\n");
         return 2;
     }
     char here[4096];

@@ -3,14 +3,15 @@
 # figure. Instruction counts stay the same from run to run on a busy machine, where times
 # would not.
 #   bench/run.sh                 every scene
-#   bench/run.sh play blend      only those (play, shot, blend, scale, intro)
+#   bench/run.sh play blend      only those (play, shot, blend, scale, intro, menu,
+#                                highscores, results, grid, tutorial, replay)
 # Builds into build-bench/ (RelWithDebInfo: -O2 -g); callgrind's files go to
 # build-bench/callgrind/ for callgrind_annotate.
 set -euo pipefail
 for scene in "$@"; do
   case "$scene" in
-    play | shot | blend | scale | intro | menu | highscores | results | grid | tutorial) ;;
-    *) echo "bench: unknown scene $scene (play, shot, blend, scale, intro, menu, highscores, results, grid, tutorial)" >&2; exit 2 ;;
+    play | shot | blend | scale | intro | menu | highscores | results | grid | tutorial | replay) ;;
+    *) echo "bench: unknown scene $scene (play, shot, blend, scale, intro, menu, highscores, results, grid, tutorial, replay)" >&2; exit 2 ;;
   esac
 done
 cd "$(dirname "$0")/.."
@@ -32,7 +33,9 @@ if [ ! -f "$build/data/1.ttf" ]; then
 fi
 
 scenes=("$@")
-[ ${#scenes[@]} -gt 0 ] || scenes=(play shot blend scale intro menu highscores results grid tutorial)
+[ ${#scenes[@]} -gt 0 ] || scenes=(play shot blend scale intro menu highscores results grid tutorial replay)
+# The replay scene verifies the corpus's minute of fixed-timer play.
+export QUOPZ_BENCH_REPLAY="$root/tests/replays/fixed-timer.qrp"
 out="$build/callgrind"
 mkdir -p "$out"
 
@@ -73,5 +76,6 @@ for scene in "${scenes[@]}"; do
     results) echo "(h) results drawn over a game, darkening included: $per M instructions/call (goal <= 1.2 M; $count calls)" ;;
     grid)  echo "(i) challenge grid frame: $per M instructions/frame (goal <= 0.4 M; $count frames)" ;;
     tutorial) echo "(j) tutorial frame (board, panel, band): $per M instructions/frame (goal <= 0.8 M; $count frames)" ;;
+    replay) echo "(k) replay verified headless: $(awk -v t="$total" -v n="$count" 'BEGIN { printf "%.0f", t / n * 1800 / 1e6 }') M instructions per minute of play ($per M/frame; $count frames)" ;;
   esac
 done

@@ -322,6 +322,8 @@ void playLoadedReplay() {
     saveFileHeld = false;
 }
 
+bool playbackVerified() { return session.ended && session.apartAt < 0; }
+
 int reportVerification(const std::string& path) {
     const Replay& r = session.toPlay;
     if (!session.ended && session.apartAt < 0) {

@@ -45,3 +45,5 @@ void playLoadedReplay();
 // After a verifying run: prints the verdict (stdout for a verified game, stderr for one
 // that went apart) and returns the exit status, 0 or 1.
 int reportVerification(const std::string& path);
+// After a playback: whether its game came to the end it recorded.
+bool playbackVerified();

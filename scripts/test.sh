@@ -18,7 +18,8 @@ cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp" ctest --output-on-failure -j"$jobs")
 
-# The save file under faults, briefly: its reader fuzzed, saves killed at random moments.
+# The save file under faults, briefly: its reader and the replay reader fuzzed, saves killed
+# at random moments.
 scripts/fuzz.sh 200000
 scripts/faults.sh 50
 

@@ -244,7 +244,9 @@ TEST_F(Replays, ABrokenOrChangedReplayIsRefusedOrFailsAtItsFrame) {
         const Outcome o = runQuopz({"--verify", file});
         EXPECT_EQ(o.status, c.status) << o.out << o.err;
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
-        if (c.status == 1) EXPECT_NE(o.err.find("case.qrp: went apart at frame "), std::string::npos) << o.err;
+        if (c.status == 1) {
+            EXPECT_NE(o.err.find("case.qrp: went apart at frame "), std::string::npos) << o.err;
+        }
     }
 }
 
