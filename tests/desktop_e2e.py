@@ -609,6 +609,12 @@ def main():
         mine, first = read(players_save).splitlines(), read(installed_save).splitlines()
         must(len(mine) == 38 and mine[1:5] == first[1:5] and mine[13:] == first[13:],
              "the player's save file is not the installed first save file:\n" + read(players_save))
+        # The game (a shot, then "Quit to Menu") was recorded, with the real timer thread
+        # and real key presses, and plays again to its end.
+        last_replay = os.path.join(home, ".local", "share", "quopz", "replays", "last.qrp")
+        verdict = command(argv[0], "--verify", last_replay, env=env)
+        must(verdict.startswith("verified: FreePlay, 1 shots, "), "--verify: " + verdict)
+        print("  the game's replay verifies: " + verdict.strip())
 
         # The player's progress: picture set 2 and a high score. A reinstall keeps it.
         lines = read(installed_save).splitlines()
@@ -620,6 +626,10 @@ def main():
         play([argv[0], "--scale", "2"], SECOND_START, env, display, x, shots, "second-start",
              pictures)
         must(read(players_save) == mine, "the player's save file changed:\n" + read(players_save))
+        # Ended by closing the window twice: the second close left during the results.
+        verdict = command(argv[0], "--verify", last_replay, env=env)
+        must(verdict.startswith("verified: FreePlay, 0 shots, "), "--verify: " + verdict)
+        print("  the game left by closing the window verifies: " + verdict.strip())
         print("  the player's save file survived a reinstall and a restart: ok")
         play([argv[0], "--fullscreen"], FULL_SCREEN, env, display, x, shots, "full-screen",
              pictures)
