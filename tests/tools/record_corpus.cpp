@@ -61,11 +61,138 @@ void planLevel(Player& player, int level) {
     player.then([&player] { return player.idle(); }, [&player] { player.tap(Buttons::A); });
 }
 
+// A player who aims: before each shot it tries every place of the shooter on a copy of the
+// board, by the rule of a shot (the fired quop takes the place of the first quop of the line,
+// which pushes the line up to its first gap; groups of three or more through the line
+// explode, 2n - 3 each, times their number), walks the shooter there and fires.
+struct Aim {
+    ShooterSide side = Top;
+    int index = 1;
+};
+
+int shotValue(const Aim& aim, int kind) {
+    int cells[10][10];
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) cells[x][y] = board[x][y].kind;
+    const int i = aim.index - 1;
+    auto at = [&](int pos) -> int& {
+        switch (aim.side) {
+            case Top: return cells[i][pos];
+            case Bottom: return cells[i][9 - pos];
+            case Left: return cells[pos][i];
+            default: return cells[9 - pos][i];
+        }
+    };
+    int hit = -1;
+    for (int pos = 0; pos < 10 && hit < 0; ++pos)
+        if (at(pos)) hit = pos;
+    if (hit < 0) return -1;
+    int end = hit;
+    while (end < 9 && at(end)) ++end;
+    for (int pos = at(end) ? 9 : end; pos > hit; --pos) at(pos) = at(pos - 1);
+    at(hit) = kind;
+    bool seen[10][10] = {};
+    int groups = 0, sum = 0;
+    for (int pos = 0; pos < 10; ++pos) {
+        const int* start = &at(pos);
+        const int sx = int(start - &cells[0][0]) / 10, sy = int(start - &cells[0][0]) % 10;
+        if (!cells[sx][sy] || seen[sx][sy]) continue;
+        int size = 0, stack[100][2], top = 0;
+        stack[top][0] = sx, stack[top][1] = sy, ++top;
+        seen[sx][sy] = true;
+        while (top) {
+            --top;
+            const int x = stack[top][0], y = stack[top][1];
+            ++size;
+            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& d : steps) {
+                const int nx = x + d[0], ny = y + d[1];
+                if (nx < 0 || nx > 9 || ny < 0 || ny > 9 || seen[nx][ny] || cells[nx][ny] != cells[sx][sy]) continue;
+                seen[nx][ny] = true;
+                stack[top][0] = nx, stack[top][1] = ny, ++top;
+            }
+        }
+        if (size >= 3) {
+            ++groups;
+            sum += 2 * size - 3;
+        }
+    }
+    return groups ? sum * groups : 0;
+}
+
+Aim bestAim() {
+    Aim best;
+    int bestValue = -2;
+    for (int side = 0; side < 4; ++side)
+        for (int index = 1; index <= 10; ++index) {
+            const Aim aim{ShooterSide(side), index};
+            const int value = shotValue(aim, playState.currentQuop.kind);
+            if (value > bestValue) bestValue = value, best = aim;
+        }
+    return best;
+}
+
+// The key that brings the shooter nearer `aim`, or -1 when it is there.
+int keyTowards(const Aim& aim) {
+    const PlayState& p = playState;
+    if (p.shooterSide == aim.side) {
+        if (p.shooterIndex == aim.index) return -1;
+        const bool further = p.shooterIndex < aim.index;
+        if (aim.side == Top || aim.side == Bottom) return further ? Buttons::Right : Buttons::Left;
+        return further ? Buttons::Down : Buttons::Up;
+    }
+    switch (aim.side) {
+        case Top: return Buttons::Up;
+        case Bottom: return Buttons::Down;
+        case Left: return Buttons::Left;
+        default: return Buttons::Right;
+    }
+}
+
+struct Aimer {
+    int shotsLeft = 0;
+    bool aiming = false;
+    Aim aim;
+    int held = -1;
+    int firedShots = -1;  // the shot count when A went in, until the shot is taken
+
+    void hold(Player& player, int key) {
+        if (key == held) return;
+        if (held >= 0) player.release(held);
+        if (key >= 0) player.press(key);
+        held = key;
+    }
+
+    void onStep(Player& player) {
+        if (!inGame() || !playState.shotReady || shotsLeft <= 0) {
+            hold(player, -1);
+            return;
+        }
+        if (firedShots >= 0) {
+            if (playState.shots == firedShots) return;
+            firedShots = -1;
+        }
+        if (!aiming) {
+            aim = bestAim();
+            aiming = true;
+        }
+        const int key = keyTowards(aim);
+        hold(player, key);
+        if (key >= 0) return;
+        player.tap(Buttons::A, 1);
+        firedShots = playState.shots;
+        aiming = false;
+        --shotsLeft;
+    }
+};
+
 struct CorpusGame {
     const char* name;
     std::function<void(Player&)> plan;
     int steps;  // the script's length
 };
+
+Aimer aimer;
 
 void record(const std::string& out, const CorpusGame& game) {
     forgetAssets();
@@ -73,15 +200,17 @@ void record(const std::string& out, const CorpusGame& game) {
     folder.writeSaveFile(allLevelsOpen());
     Player player;
     headless::Script script;
+    aimer = Aimer{};
     game.plan(player);
-    player.attach(script);
+    player.attach(script, [&player](int, bool) { aimer.onStep(player); });
     script.stopAfter(game.steps);
     runGame(script);
     forgetAssets();
     const std::string from = folder.path() + "/replays/last.qrp", to = out + "/" + game.name + ".qrp";
     std::error_code failed;
     if (!player.done() || !fs::copy_file(from, to, fs::copy_options::overwrite_existing, failed))
-        std::fprintf(stderr, "%s: the player did not finish its game\n", game.name);
+        std::fprintf(stderr, "%s: the player did not finish its game (%d shots, %d left to fire)\n", game.name,
+                     playState.shots, aimer.shotsLeft);
     else
         std::printf("%s\n", to.c_str());
 }
@@ -155,14 +284,36 @@ int main(int argc, char** argv) {
         record(out, game);
         if (!fs::exists(out + "/" + game.name + ".qrp")) ++failed;
     }
-    // Levels played and lost or left to their end: each level's set-up, clock and tests.
+    // Every level played by the aiming player to its end: won, or lost where it cannot win
+    // in time; a level without a limit of its own that it cannot win is left with a quit event.
     for (int level = 1; level <= LevelCount; ++level) {
+        const std::string played = out + "/level-played.qrp";
+        const int shots = 90;
+        record(out, {"level-played", [level, shots](Player& p) {
+                         planLevel(p, level);
+                         p.then(inGame, [shots] {
+                             aimer = Aimer{};
+                             aimer.shotsLeft = shots;
+                         });
+                         p.then([] { return !gameInPlay() || aimer.shotsLeft == 0; }, [] {
+                             if (inGame()) headless::sendQuit();
+                         });
+                         planEnd(p);
+                     }, 20000});
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/level-%02d-%s.qrp", out.c_str(), level,
+                      levelState(level) == Completed ? "won" : "lost");
+        std::error_code ignored;
+        if (fs::exists(played)) fs::rename(played, name, ignored);
+        else ++failed;
+    }
+    // A few levels lost the plain way: shots that aim at nothing.
+    for (int level : {3, 8, 17}) {
         char name[32];
-        std::snprintf(name, sizeof name, "level-%02d", level);
+        std::snprintf(name, sizeof name, "level-%02d-lost-aimless", level);
         record(out, {name, [level](Player& p) {
                          planLevel(p, level);
                          planShots(p, 25, level % 2 ? Buttons::Right : Buttons::Down, 3);
-                         // A level without a limit of its own is left with a quit event.
                          p.then([] { return inGame() || !gameInPlay(); }, [] {
                              if (inGame()) headless::sendQuit();
                          });
