@@ -8,13 +8,18 @@
 #include "board/board.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
+#include "modes/challenge.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
 #include "modes/tutorial.h"
 #include "platform/buttons.h"
 #include "save/save_file.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -70,63 +75,124 @@ struct Aim {
     int index = 1;
 };
 
-int shotValue(const Aim& aim, int kind) {
-    int cells[10][10];
-    for (int x = 0; x < 10; ++x)
-        for (int y = 0; y < 10; ++y) cells[x][y] = board[x][y].kind;
+using Cells = std::array<std::array<int, 10>, 10>;  // [x][y]
+
+struct ShotOutcome {
+    int score = -1;     // -1: nothing explodes
+    int largest = 0;    // the largest group exploded
+    Cells after{};      // the board after the shot, the exploded groups gone
+};
+
+ShotOutcome shoot(const Cells& before, const Aim& aim, int kind) {
+    ShotOutcome o;
+    Cells& cells = o.after;
+    cells = before;
     const int i = aim.index - 1;
-    auto at = [&](int pos) -> int& {
+    auto place = [&](int pos) -> std::pair<int, int> {
         switch (aim.side) {
-            case Top: return cells[i][pos];
-            case Bottom: return cells[i][9 - pos];
-            case Left: return cells[pos][i];
-            default: return cells[9 - pos][i];
+            case Top: return {i, pos};
+            case Bottom: return {i, 9 - pos};
+            case Left: return {pos, i};
+            default: return {9 - pos, i};
         }
+    };
+    auto at = [&](int pos) -> int& {
+        const auto [x, y] = place(pos);
+        return cells[x][y];
     };
     int hit = -1;
     for (int pos = 0; pos < 10 && hit < 0; ++pos)
         if (at(pos)) hit = pos;
-    if (hit < 0) return -1;
+    if (hit < 0) return o;
     int end = hit;
     while (end < 9 && at(end)) ++end;
     for (int pos = at(end) ? 9 : end; pos > hit; --pos) at(pos) = at(pos - 1);
     at(hit) = kind;
     bool seen[10][10] = {};
     int groups = 0, sum = 0;
+    std::vector<std::pair<int, int>> exploded;
     for (int pos = 0; pos < 10; ++pos) {
-        const int* start = &at(pos);
-        const int sx = int(start - &cells[0][0]) / 10, sy = int(start - &cells[0][0]) % 10;
+        const auto [sx, sy] = place(pos);
         if (!cells[sx][sy] || seen[sx][sy]) continue;
-        int size = 0, stack[100][2], top = 0;
-        stack[top][0] = sx, stack[top][1] = sy, ++top;
+        std::vector<std::pair<int, int>> group{{sx, sy}};
         seen[sx][sy] = true;
-        while (top) {
-            --top;
-            const int x = stack[top][0], y = stack[top][1];
-            ++size;
+        for (size_t g = 0; g < group.size(); ++g) {
+            const auto [x, y] = group[g];
             const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
             for (const auto& d : steps) {
                 const int nx = x + d[0], ny = y + d[1];
                 if (nx < 0 || nx > 9 || ny < 0 || ny > 9 || seen[nx][ny] || cells[nx][ny] != cells[sx][sy]) continue;
                 seen[nx][ny] = true;
-                stack[top][0] = nx, stack[top][1] = ny, ++top;
+                group.push_back({nx, ny});
             }
         }
-        if (size >= 3) {
-            ++groups;
-            sum += 2 * size - 3;
-        }
+        const int size = int(group.size());
+        if (size < 3) continue;
+        ++groups;
+        sum += 2 * std::min(size, 10) - 3;
+        o.largest = std::max(o.largest, size);
+        exploded.insert(exploded.end(), group.begin(), group.end());
     }
-    return groups ? sum * groups : 0;
+    for (const auto& [x, y] : exploded) cells[x][y] = 0;
+    if (groups) o.score = sum * groups;
+    return o;
+}
+
+int setSizeTarget = 0;  // a set-size level's goal; 0 for the others
+
+// The largest region of one kind on the board: what a set-size goal grows.
+int largestRegion(const Cells& cells) {
+    bool seen[10][10] = {};
+    int largest = 0;
+    for (int sx = 0; sx < 10; ++sx)
+        for (int sy = 0; sy < 10; ++sy) {
+            if (!cells[sx][sy] || seen[sx][sy]) continue;
+            std::vector<std::pair<int, int>> region{{sx, sy}};
+            seen[sx][sy] = true;
+            for (size_t g = 0; g < region.size(); ++g) {
+                const auto [x, y] = region[g];
+                const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const auto& d : steps) {
+                    const int nx = x + d[0], ny = y + d[1];
+                    if (nx < 0 || nx > 9 || ny < 0 || ny > 9 || seen[nx][ny] || cells[nx][ny] != cells[sx][sy]) continue;
+                    seen[nx][ny] = true;
+                    region.push_back({nx, ny});
+                }
+            }
+            largest = std::max(largest, int(region.size()));
+        }
+    return largest;
+}
+
+// What a shot is worth to the level's goal. A set-size level has no limit, so misses cost
+// nothing that matters: it grows one kind's region until a shot explodes it whole. The
+// others want the score, and a miss is worst of all.
+long long worth(const ShotOutcome& o) {
+    if (setSizeTarget) {
+        if (o.largest >= setSizeTarget) return 1000000;
+        return largestRegion(o.after) * 10LL - (o.score >= 0 ? 5 : 0);
+    }
+    if (o.score < 0) return -1000;
+    return o.score;
 }
 
 Aim bestAim() {
+    Cells now{};
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) now[x][y] = board[x][y].kind;
     Aim best;
-    int bestValue = -2;
+    long long bestValue = LLONG_MIN;
     for (int side = 0; side < 4; ++side)
         for (int index = 1; index <= 10; ++index) {
             const Aim aim{ShooterSide(side), index};
-            const int value = shotValue(aim, playState.currentQuop.kind);
+            const ShotOutcome first = shoot(now, aim, playState.currentQuop.kind);
+            // And the best the next quop can do after it.
+            long long next = -1000;
+            for (int side2 = 0; side2 < 4; ++side2)
+                for (int index2 = 1; index2 <= 10; ++index2)
+                    next = std::max(next, worth(shoot(first.after, {ShooterSide(side2), index2},
+                                                      playState.nextQuop.kind)));
+            const long long value = 4 * worth(first) + 3 * next;
             if (value > bestValue) bestValue = value, best = aim;
         }
     return best;
@@ -286,9 +352,12 @@ int main(int argc, char** argv) {
     }
     // Every level played by the aiming player to its end: won, or lost where it cannot win
     // in time; a level without a limit of its own that it cannot win is left with a quit event.
+    // (It wins 21 of the 25; 21, 22, 24 and 25 are beyond it so far.)
     for (int level = 1; level <= LevelCount; ++level) {
         const std::string played = out + "/level-played.qrp";
-        const int shots = 90;
+        const ChallengeLevel& goal = challengeTable[level - 1];
+        const int shots = goal.limit == LevelLimit::None ? 400 : 120;
+        setSizeTarget = goal.goal == LevelGoal::SetSize ? goal.target : 0;
         record(out, {"level-played", [level, shots](Player& p) {
                          planLevel(p, level);
                          p.then(inGame, [shots] {
@@ -299,7 +368,7 @@ int main(int argc, char** argv) {
                              if (inGame()) headless::sendQuit();
                          });
                          planEnd(p);
-                     }, 20000});
+                     }, 120000});
         char name[64];
         std::snprintf(name, sizeof name, "%s/level-%02d-%s.qrp", out.c_str(), level,
                       levelState(level) == Completed ? "won" : "lost");
@@ -307,6 +376,7 @@ int main(int argc, char** argv) {
         if (fs::exists(played)) fs::rename(played, name, ignored);
         else ++failed;
     }
+    setSizeTarget = 0;
     // A few levels lost the plain way: shots that aim at nothing.
     for (int level : {3, 8, 17}) {
         char name[32];
