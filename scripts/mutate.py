@@ -5,6 +5,7 @@ tests that can see it, and counts the faults the tests catch.
     scripts/mutate.py --sample 400 --seed 1 --jobs 2     a seeded sample, two workers
     scripts/mutate.py --list [--only modes/]             the sites, without running anything
     scripts/mutate.py --only board/shot.cpp --sample 20  a sample from one file or folder
+    scripts/mutate.py --id modes/challenge.cpp:7c57a9c182  one mutant again, by its id
 
 What it mutates: board/, modes/, menus/, save/, gfx/screen_input.*, and audio/audio.* less
 the mixer's plumbing (PLUMBING below). Operators, one change per mutant:
@@ -833,6 +834,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=1, help="workers, each with its own copy")
     ap.add_argument("--only", default="", help="only files under this path prefix")
     ap.add_argument("--list", action="store_true", help="list the sites and stop")
+    ap.add_argument("--id", action="append", default=[],
+                    help="try only the mutant with this id (repeatable): does a new test kill it?")
     args = ap.parse_args()
 
     sites = all_sites(args.only)
@@ -847,6 +850,11 @@ def main():
     print(f"{len(sites)} mutation sites in {len(sources)} files: " +
           ", ".join(f"{f} {c}" for f, c in sorted(per_folder.items())))
     chosen = stratified_sample(sites, args.sample, args.seed) if args.sample else list(sites)
+    if args.id:
+        chosen = [s for s in sites if s.id in args.id]
+        missing = set(args.id) - {s.id for s in chosen}
+        if missing:
+            sys.exit("no such mutant (the line changed?): " + ", ".join(sorted(missing)))
     chosen.sort(key=lambda s: (s.path, s.start, s.op, s.replacement))
     if args.sample:
         print(f"sample: {len(chosen)} mutants, seed {args.seed}, stratified by folder")
