@@ -36,17 +36,6 @@ std::array<int, 25> onlyOpen(int level) {
     return states;
 }
 
-// Lays kinds on the board in play without touching the game's state: rows of ten, '.' empty.
-void layKinds(const std::vector<std::string>& rows) {
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) {
-            const char c = rows.at(y).at(x);
-            board[x][y].kind = c == '.' ? 0 : c - '0';
-            board[x][y].explosionDone = true;
-        }
-    countBoard();
-}
-
 // From Top 1 a quop of kind 1 pushes column 0 down into the gap at row 8. With all five
 // sets: four sets of three and one of four explode, (3 + 3 + 3 + 3 + 5) x 5 = 85 points.
 // With fewer, the last sets lose their partners in column 1 and leave pairs behind.
