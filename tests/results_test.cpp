@@ -233,7 +233,6 @@ TEST_F(ResultsScreen, EachCodeShowsItsHeadlineAndItsLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headline);
         TearDown();
-        headless::SurfacePtr shown;
         headless::Script script;
         Player player;
         player.then([] { return onMenu(MainMenu); }, [&] {
@@ -248,28 +247,30 @@ TEST_F(ResultsScreen, EachCodeShowsItsHeadlineAndItsLines) {
             for (int p = 1; p <= 6; ++p) playState.scores[p] = 20 + 11 * p;
             showResults(c.code);
         });
+        // Read while the game's fonts are open: its texts are measured with them.
+        bool seen = false;
         player.attach(script, [&](int, bool idle) {
-            if (idle && !shown) {
-                shown = copyOfScreen();
-                headless::sendPress(Buttons::B);
-            }
+            if (!idle || seen) return;
+            seen = true;
+            headless::SurfacePtr shown = copyOfScreen();
+            auto right = [](const char* figure) {
+                headless::SurfacePtr r(renderBodyText(figure, 255, 255, 255));
+                return 238 - (r ? r->w : 0);
+            };
+            EXPECT_TRUE(showsBodyText(shown.get(), c.headline, -1, 62));
+            EXPECT_TRUE(showsBodyText(shown.get(), "Quopz Destroyed:", 22, 80));
+            EXPECT_TRUE(showsBodyText(shown.get(), "37", right("37"), 80));
+            EXPECT_TRUE(showsBodyText(shown.get(), "Shots:", 22, 100));
+            EXPECT_TRUE(showsBodyText(shown.get(), "12", right("12"), 100));
+            EXPECT_TRUE(showsBodyText(shown.get(), "Time Taken:", 22, 120));
+            EXPECT_TRUE(showsBodyText(shown.get(), "45", right("45"), 120));
+            EXPECT_TRUE(showsBodyText(shown.get(), c.fourthLine, 22, 140));
+            EXPECT_EQ(showsBodyText(shown.get(), "31", right("31"), 140), c.code != ResultMultiPlayer);
+            headless::sendPress(Buttons::B);
         });
         script.stopAfter(200);
         runGame(script);
-        ASSERT_TRUE(shown);
-        auto right = [](const char* figure) {
-            headless::SurfacePtr r(renderBodyText(figure, 255, 255, 255));
-            return 238 - (r ? r->w : 0);
-        };
-        EXPECT_TRUE(showsBodyText(shown.get(), c.headline, -1, 62));
-        EXPECT_TRUE(showsBodyText(shown.get(), "Quopz Destroyed:", 22, 80));
-        EXPECT_TRUE(showsBodyText(shown.get(), "37", right("37"), 80));
-        EXPECT_TRUE(showsBodyText(shown.get(), "Shots:", 22, 100));
-        EXPECT_TRUE(showsBodyText(shown.get(), "12", right("12"), 100));
-        EXPECT_TRUE(showsBodyText(shown.get(), "Time Taken:", 22, 120));
-        EXPECT_TRUE(showsBodyText(shown.get(), "45", right("45"), 120));
-        EXPECT_TRUE(showsBodyText(shown.get(), c.fourthLine, 22, 140));
-        EXPECT_EQ(showsBodyText(shown.get(), "31", right("31"), 140), c.code != ResultMultiPlayer);
+        EXPECT_TRUE(seen);
     }
 }
 
