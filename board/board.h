@@ -67,6 +67,9 @@ struct PlayState {
     // Set by the pause menu's "Quit to Menu": the game ends at once, without results, and
     // every screen between it and the menus returns. Cleared when the menus take over.
     bool leftToMenu = false;
+    // Set while the tutorial runs: its shots are real shots of whatever mode the last game
+    // left, but practice, so they raise no record and store nothing.
+    bool practice = false;
     long startSeconds = 0, endSeconds = 0;
 };
 

@@ -72,7 +72,10 @@ void handleScreenEvent(const SDL_Event& event, const ScreenKeys& keys) {
     const bool volumeKey = button == Buttons::VolUp || button == Buttons::VolDown;
 
     if (event.type == SDL_JOYBUTTONUP) {
-        if (volumeKey && keys.volumeStep) volumeDelta = 0;
+        // A volume key let go ends the step on every screen, also on one that ignores the
+        // keys: a key pressed on one screen may come up on the next, and the screen after
+        // must not go on moving the volume for a key no longer held.
+        if (volumeKey) volumeDelta = 0;
         else if (keys.held && isDirection(button)) releaseDirection(*keys.held, button);
         return;
     }

@@ -3,8 +3,9 @@
 // its own buttons plus calls into here:
 //  - the stick: pressing up, down, left or right sets a held flag, releasing a direction
 //    clears the flags it stood for (a diagonal clears both of its directions);
-//  - the volume keys: a press sets a per-frame step, the release ends it, and each frame
-//    the step moves the volume within the screen's limits;
+//  - the volume keys: a press sets a per-frame step, the release ends it on whatever screen
+//    it comes (also one that ignores the keys), and each frame the step moves the volume
+//    within the screen's limits;
 //  - the repeat gate: held directions act on every second frame only.
 //
 // Owner: this module for repeatPhase and volumeDelta, which every screen shares; a
@@ -61,7 +62,7 @@ constexpr ButtonTable buttonTable(std::initializer_list<ButtonRow> rows) {
 struct ScreenKeys {
     HeldDirections* held = nullptr;  // the flags the stick sets and clears
     bool pressSetsHeld = true;       // false: pressed directions are ordinary buttons
-    int volumeStep = 0;              // VOL+ and VOL- set +/- this step; 0: ordinary buttons
+    int volumeStep = 0;  // VOL+ and VOL- set +/- this step; 0: their presses are ordinary buttons
     ButtonTable presses{};
     void (*otherPress)(int button) = nullptr;  // a button-down the table leaves empty
     void (*quit)() = nullptr;                  // the console's quit event

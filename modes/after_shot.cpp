@@ -9,7 +9,8 @@ void grantTime() {
     playState.timeLeft += granted;  // atomic: the one-second tick may run meanwhile
     playState.survivalTime += granted;
     const int score = playState.scores[playState.currentPlayer];
-    if (score > records.relTimerHighScore) {
+    // A tutorial shot after a relative-timer game grants time but is no record.
+    if (!playState.practice && score > records.relTimerHighScore) {
         records.relTimerHighScore = score;
         playState.newHighScore = score;
         writeSaveFile();

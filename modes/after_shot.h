@@ -3,7 +3,7 @@
 // relative timer's records.
 
 // Relative timer: four fifths of the quops exploded, rounded up, in seconds; keeps the
-// relative-timer score record, storing it at once.
+// relative-timer score record, storing it at once (not in the tutorial's practice).
 void grantTime();
 // Multi-player: the turn passes to the next player; one turn fewer is left.
 void nextPlayer();

@@ -7,6 +7,7 @@
 
 void raiseRecords() {
     PlayState& p = playState;
+    if (p.practice) return;
     const ShotSummary& shot = p.lastShot;
     if (shot.groupCount > 0) {
         records.bestShotScore = std::max(records.bestShotScore, shot.score);

@@ -5,5 +5,6 @@
 // fixed-timer records in games of those modes (challenge levels included). A game score
 // that beats the overall record or its mode's becomes the game's new high score, which the
 // results announce. Nothing is written here: the next write of the save file stores them.
+// The tutorial's shots are practice and raise none (PlayState::practice).
 // (The relative timer keeps its own two records: modes/after_shot.h.)
 void raiseRecords();

@@ -162,6 +162,11 @@ void tutorialFrame() {
 }
 
 void runTutorial() {
+    // Practice for as long as the tutorial runs, however it is left.
+    struct Practising {
+        Practising() { playState.practice = true; }
+        ~Practising() { playState.practice = false; }
+    } practising;
     for (tutorialTopic = 0; tutorialTopic < int(tutorialTopicTable.size()); ++tutorialTopic) {
         skipTopic = false;
         runTopic(tutorialTopicTable[tutorialTopic]);

@@ -21,6 +21,13 @@ namespace {
 
 bool waitingOnResults(const Player& player) { return player.idle() && !gameInPlay(); }
 
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t from = 0, to; (to = text.find('\n', from)) != std::string::npos; from = to + 1)
+        lines.push_back(text.substr(from, to - from));
+    return lines;
+}
+
 class GameModes : public ProgramTest {
 protected:
     // After the plan: continue from the results, then leave from the MainMenu.
@@ -214,6 +221,54 @@ TEST_F(GameModes, AFixedTimerGameShowsSixtyOneSecondsAndEndsOnTheNextTick) {
     EXPECT_LT(playState.timeLeft, 0);
     ASSERT_TRUE(results);
     EXPECT_TRUE(showsBodyText(results.get(), "You ran out of time", -1, 62));
+    EXPECT_TRUE(showsBodyText(results.get(), "Time Taken:", 22, 120));
+    EXPECT_TRUE(showsBodyNumber(results.get(), 61, 238, 120)) << "61 ticks of the clock";
+}
+
+TEST_F(GameModes, ARelativeTimerGameStoresItsSurvivalTimeAsTheRecordWhenItEnds) {
+    // A stored record of 7 seconds: any game outlives it.
+    std::vector<std::string> lines = linesOf(folder.readSaveFile());
+    ASSERT_EQ(lines.size(), 38u);
+    const int longestLine = 6;  // the seventh field: the longest relative-timer game
+    lines[longestLine] = "7";
+    std::string save;
+    for (const std::string& line : lines) save += line + "\n";
+    folder.writeSaveFile(save);
+    planStart(player, RelativeTimer);
+    // No shot, no grant: the game lasts its first 20 seconds and runs out.
+    finish(3000);
+    ASSERT_TRUE(results);
+    EXPECT_TRUE(showsBodyText(results.get(), "You ran out of time", -1, 62));
+    lines = linesOf(folder.readSaveFile());
+    ASSERT_EQ(lines.size(), 38u);
+    EXPECT_EQ(lines[longestLine], "20");
+}
+
+TEST_F(GameModes, TheFirstMultiPlayerPlayerIsDrawnAtRandom) {
+    player.then([] { return onMenu(MainMenu); }, [] { menus[MultiPlayerMenu][0].value = 6; });
+    std::vector<int> firsts;  // as the box announces them
+    const int games = 5;
+    for (int game = 0; game < games; ++game) {
+        player.choose(MainMenu, 1).choose(MultiPlayerMenu, 2);
+        player.then([this] { return player.idle(); }, [&] {
+            headless::SurfacePtr box = copyOfScreen();
+            int shown = 0;
+            for (int p = 1; p <= 6; ++p) {
+                const std::string text = "Player " + std::to_string(p) + " goes first";
+                if (showsBodyText(box.get(), text.c_str(), -1, 105)) shown = p;
+            }
+            firsts.push_back(shown);
+            player.tap(Buttons::A);
+        });
+        player.then(inGame, [] { headless::sendQuit(); });
+        if (game + 1 < games) {
+            player.then([this] { return waitingOnResults(player); }, [this] { player.tap(Buttons::B); });
+        }
+    }
+    finish(6000);
+    ASSERT_EQ(firsts.size(), size_t(games));
+    for (int first : firsts) EXPECT_GE(first, 1) << "no \"Player %i goes first\" box";
+    EXPECT_GT(std::set<int>(firsts.begin(), firsts.end()).size(), 1u) << "always the same first player";
 }
 
 TEST_F(GameModes, ANoMissGameEndsOnTheFirstShotThatExplodesNothing) {

@@ -6,6 +6,7 @@
 
 #include "app/assets.h"
 #include "app/startup.h"
+#include "audio/audio.h"
 #include "gfx/draw.h"
 #include "menus/high_scores.h"
 #include "modes/challenge.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -37,20 +39,30 @@ protected:
         playState.leftToMenu = false;
     }
 
-    // Runs the loop on `menu` under the player's plan; the plan ends with a quit event.
+    // Runs the loop on `menu` under the player's plan; the plan ends with a quit event. The
+    // mixer is open (with no music or sound loaded), so what the volume does is heard.
     void run(int menu) {
         player.then([] { return true; }, [] { headless::sendQuit(); });
         player.attach(script, [this](int, bool) { selections.push_back(selectedItem); }, false);
         script.stopAfter(400);
-        runOnBareMachine(script, [menu] {
+        runOnBareMachine(script, [this, menu] {
+            openAudio();
+            Mix_VolumeMusic(mixerStart);
+            Mix_Volume(-1, mixerStart);
             currentMenu = menu;
             runMenuLoop();
+            musicVolume = Mix_VolumeMusic(-1);
+            channelVolume = Mix_Volume(-1, -1);
+            closeAudio();
         });
     }
 
+    // A volume no case ends with, so that the mixer shows whether the volume reached it.
+    static constexpr int mixerStart = 33;
     Player player;
     headless::Script script;
     std::vector<int> selections;  // seen after each frame
+    int musicVolume = -1, channelVolume = -1;  // the mixer's, when the loop has returned
 };
 
 TEST_F(MenuLoop, HeldDownVisitsEveryEntryOnEverySecondFrameAndWraps) {
@@ -61,6 +73,47 @@ TEST_F(MenuLoop, HeldDownVisitsEveryEntryOnEverySecondFrameAndWraps) {
     const std::vector<int> want = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 0, 0, 1};
     ASSERT_GE(selections.size(), want.size());
     EXPECT_EQ(std::vector<int>(selections.begin(), selections.begin() + long(want.size())), want);
+}
+
+// Up or down and right or left held together act in the same step: the selection moves, and
+// the entry it lands on changes its value.
+TEST_F(MenuLoop, AVerticalAndAHorizontalDirectionHeldTogetherActInOneStep) {
+    struct Case {
+        const char* name;
+        int vertical, horizontal;
+        int wantSelected, wantPlayers, wantTurns;
+    };
+    const Case cases[] = {
+        {"down and right", Buttons::Down, Buttons::Right, 1, 2, 21},
+        {"down and left", Buttons::Down, Buttons::Left, 1, 2, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        player = Player{};
+        script = headless::Script{};
+        selections.clear();
+        struct Seen {
+            int selected, players, turns;
+        };
+        std::vector<Seen> seen;
+        player.then([] { return true; }, [&] {
+            player.press(c.vertical);
+            player.press(c.horizontal);
+        });
+        for (int i = 0; i < 3; ++i) {
+            player.then([] { return true; }, [&] {
+                seen.push_back({selectedItem, menus[MultiPlayerMenu][0].value, menus[MultiPlayerMenu][1].value});
+            });
+        }
+        run(MultiPlayerMenu);
+        // The first step is the first frame on which the selection has moved.
+        const auto step = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.selected != 0; });
+        ASSERT_NE(step, seen.end()) << "the selection never moved";
+        EXPECT_EQ(step->selected, c.wantSelected);
+        EXPECT_EQ(step->players, c.wantPlayers) << "the entry left behind changed";
+        EXPECT_EQ(step->turns, c.wantTurns);
+    }
 }
 
 TEST_F(MenuLoop, UpWinsOverDownAndDiagonalsMoveNothing) {
@@ -106,6 +159,7 @@ TEST_F(MenuLoop, OptionValuesStepAndWrapPastEitherEnd) {
         {"a volume above 128 becomes 0 on left", OptionsMenu, VolumeEntry, 150, Buttons::Left, 0},
         {"a volume read as INT_MAX steps without overflow", OptionsMenu, VolumeEntry, INT_MAX, Buttons::Right, 0},
         {"an action entry has no value to change", MainMenu, 1, 0, Buttons::Right, 0},
+        {"volume steps down by one", OptionsMenu, VolumeEntry, 90, Buttons::Left, 89},
     };
     for (const OptionRange& o : optionRanges) {
         const std::string n = o.name;
@@ -134,6 +188,10 @@ TEST_F(MenuLoop, OptionValuesStepAndWrapPastEitherEnd) {
         EXPECT_EQ(menus[c.menu][c.entry].value, c.want);
         if (c.menu == OptionsMenu && c.entry == VolumeEntry) {
             EXPECT_EQ(settings.volume, c.want) << "a volume change reaches the settings at once";
+            EXPECT_EQ(musicVolume, c.want) << "and the music";
+            EXPECT_EQ(channelVolume, c.want) << "and the sound";
+        } else {
+            EXPECT_EQ(musicVolume, mixerStart) << "only the Volume entry reaches the mixer";
         }
         if (c.menu == OptionsMenu && c.entry == QuopSpeedEntry) {
             const int speed[] = {0, 2, 4, 8};
@@ -255,6 +313,8 @@ TEST_F(MenuLoop, VolumeKeysStepByTwoWithoutUpperLimitAndKeepTheEntryInStep) {
         EXPECT_EQ(settings.volume, c.want);
         EXPECT_EQ(settings.spareVolume, c.want);
         EXPECT_EQ(optionEntry(VolumeEntry).value, c.want);
+        EXPECT_EQ(musicVolume, std::min(c.want, 128)) << "the mixer's own limit is 128";
+        EXPECT_EQ(channelVolume, std::min(c.want, 128));
     }
 }
 

@@ -1,7 +1,9 @@
 // START during play: the pause menu and each of its ways back, and what it stores.
 #include "test_support.h"
 
+#include "app/assets.h"
 #include "board/board.h"
+#include "gfx/starfield.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/play_loop.h"
@@ -10,7 +12,31 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
+#include <functional>
+
 namespace {
+
+// Stars seen where the game's view puts them: vanishing point (120, 120), visible while
+// 0 < x < 240 and 0 < y < 240, beside the side panel.
+struct StarsSeen {
+    int expected = 0, shown = 0;
+};
+
+// Counts the stars of the frame just drawn that land in the board's margins, where nothing
+// else is drawn while the shooter rests on the top side.
+void countStarsInGameView(StarsSeen& seen) {
+    for (int i = 0; i < starfield.count; ++i) {
+        const Star& s = starfield.stars[i];
+        if (s.z >= 100) continue;  // made anew this frame: drawn elsewhere or not at all
+        const int x = s.X / s.z + 120, y = s.Y / s.z + 120;
+        if (x <= 0 || x >= 240 || y <= 0 || y >= 240) continue;
+        if (x >= 36 && x <= 204 && y <= 204) continue;  // the board and the shooter
+        seen.expected += 1;
+        seen.shown += static_cast<Uint16*>(screen->pixels)[y * screen->pitch / 2 + x] != palette[0].dark;
+    }
+}
 
 class Pause : public ProgramTest {
 protected:
@@ -22,7 +48,20 @@ protected:
             records.reservedValue = 4242;  // changed in memory only: the pause must store it
             player.tap(Buttons::Start);
         });
-        player.then(inPause, [this] { saved = folder.readSaveFile(); });
+        player.then(inPause, [this] {
+            saved = folder.readSaveFile();
+            pauseScreen = copyOfScreen();
+        });
+    }
+    // From the Options (opened from the pause menu) down to "Volume: " and one step left.
+    void stepVolumeDown() {
+        player.then([] { return currentMenu == OptionsMenu && menuLoopDepth() == 2 && menuShowing(); },
+                    [this] { player.press(Buttons::Down); });
+        player.then([] { return selectedItem == VolumeEntry; }, [this] {
+            player.release(Buttons::Down);
+            stepped = optionEntry(VolumeEntry).value - 1;
+            player.tap(Buttons::Left);
+        });
     }
     // Picks pause entry `entry`, holding down until it is selected.
     void choosePauseEntry(int entry) {
@@ -38,14 +77,18 @@ protected:
         player.attach(script, [this](int, bool idle) {
             if (idle) ++idleSteps;
             if (inPause()) pausedTimes.insert(playState.timeLeft);
+            if (!idle && inGame() && eachGameFrame) eachGameFrame();
         });
         script.stopAfter(stopAfter);
         return runGame(script);
     }
 
     std::string saved;
+    headless::SurfacePtr pauseScreen;
     int idleSteps = 0;
+    int stepped = -1;  // the volume one step left of the entry's
     std::set<int> pausedTimes;
+    std::function<void()> eachGameFrame;
 };
 
 TEST_F(Pause, StartStoresTheGameAndStopsTheClockAndTheMenuWraps) {
@@ -67,6 +110,9 @@ TEST_F(Pause, StartStoresTheGameAndStopsTheClockAndTheMenuWraps) {
     run();
     EXPECT_TRUE(player.done());
     EXPECT_NE(saved.find("\n4242\n"), std::string::npos) << "START stores the game";
+    ASSERT_TRUE(pauseScreen);
+    EXPECT_TRUE(showsLargeText(pauseScreen.get(), "|| Paused ||", -1, 23)) << "the headline, centred";
+    EXPECT_TRUE(showsLargeText(pauseScreen.get(), "Return to Game", -1, 76));
     EXPECT_EQ(pausedTimes.size(), 1u) << "the clock stands still while paused";
     ASSERT_FALSE(seen.empty());
     std::vector<int> distinct;
@@ -77,7 +123,9 @@ TEST_F(Pause, StartStoresTheGameAndStopsTheClockAndTheMenuWraps) {
         << "four entries, wrapping to the first";
 }
 
-TEST_F(Pause, ReturnToGameRestartsTheClock) {
+TEST_F(Pause, ReturnToGameRestartsTheClockAndTheStarsFlyAsInTheGameBefore) {
+    StarsSeen before, after;
+    eachGameFrame = [&] { countStarsInGameView(pausedTimes.empty() ? before : after); };
     startPausedGame();
     choosePauseEntry(0);
     int timeAtReturn = 0;
@@ -90,6 +138,10 @@ TEST_F(Pause, ReturnToGameRestartsTheClock) {
     });
     run();
     EXPECT_TRUE(player.done());
+    ASSERT_GT(before.expected, 20);
+    EXPECT_GE(before.shown * 10, before.expected * 9) << before.shown << " of " << before.expected;
+    ASSERT_GT(after.expected, 20);
+    EXPECT_GE(after.shown * 10, after.expected * 9) << after.shown << " of " << after.expected;
 }
 
 TEST_F(Pause, ResetGameStartsTheBoardAgainButNotTheClock) {
@@ -109,14 +161,44 @@ TEST_F(Pause, ResetGameStartsTheBoardAgainButNotTheClock) {
     EXPECT_TRUE(player.done());
 }
 
-TEST_F(Pause, OptionsComeBackToThePauseMenu) {
+TEST_F(Pause, TheOptionsVolumeIsHeardAtOnceAndTheOptionsComeBackToThePauseMenu) {
     startPausedGame();
     choosePauseEntry(2);
-    player.then([] { return currentMenu == OptionsMenu && menuLoopDepth() == 2; }, [this] { player.tap(Buttons::Start); });
+    stepVolumeDown();
+    int music = -1, sound = -1;
+    player.then([this] { return optionEntry(VolumeEntry).value == stepped; }, [&] {
+        music = Mix_VolumeMusic(-1);
+        sound = Mix_Volume(-1, -1);
+        player.tap(Buttons::Start);
+    });
     player.then(inPause, [this] { player.tap(Buttons::Start); });  // START on the pause menu: back to the game
     player.then(inGame, [] { headless::sendQuit(); });
     run();
     EXPECT_TRUE(player.done());
+    EXPECT_EQ(music, stepped) << "the music";
+    EXPECT_EQ(sound, stepped) << "the shot sound's channels";
+}
+
+// Options opened from the pause menu and left by a quit event (straight back into the game)
+// are over with that pause: after the game, the Options of the main menu lead back there.
+TEST_F(Pause, OptionsLeftByAQuitEventDoNotLeadToAPauseMenuAfterTheGame) {
+    startPausedGame();
+    choosePauseEntry(2);
+    player.then([] { return currentMenu == OptionsMenu && menuLoopDepth() == 2 && menuShowing(); },
+                [] { headless::sendQuit(); });
+    player.then(inGame, [] { headless::sendQuit(); });
+    player.then([this] { return player.idle() && !gameInPlay(); }, [this] { player.tap(Buttons::B); });
+    player.choose(MainMenu, 3);
+    player.then([] { return onMenu(OptionsMenu); }, [this] { player.tap(Buttons::Start); });
+    headless::SurfacePtr back;
+    player.then([] { return menuLoopDepth() == 1 && menuShowing() && currentMenu != OptionsMenu; }, [&] {
+        back = copyOfScreen();
+        headless::sendQuit();
+    });
+    run();
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(showsLargeText(back.get(), "Single Player", 100, 76)) << "the main menu";
+    EXPECT_FALSE(showsLargeText(back.get(), "|| Paused ||", -1, 23));
 }
 
 TEST_F(Pause, QuitToMenuAbandonsTheGameWithoutResults) {

@@ -274,7 +274,62 @@ TEST_F(ResultsScreen, EachCodeShowsItsHeadlineAndItsLines) {
     }
 }
 
-TEST_F(ResultsScreen, VolumeKeysMoveTheVolumeByTwoWithoutEndingTheWait) {
+// The score line and the rank are the current player's: in a multi-player game the one whose
+// turn would come next, in a single-player game whichever slot the mode plays in.
+TEST_F(ResultsScreen, TheScoreAndTheRankAreTheCurrentPlayers) {
+    struct Case {
+        const char* name;
+        ResultCode code;
+        int playerCount, currentPlayer;
+        std::array<int, 4> scores;
+        const char* rank;
+        headless::Rgb rankColour;
+    };
+    const headless::Rgb white{255, 255, 255}, red{255, 50, 50};
+    const Case cases[] = {
+        {"three players, the second next", ResultMultiPlayer, 3, 2, {0, 40, 250, -5}, "A", white},
+        {"two players, the second next and below zero", ResultMultiPlayer, 2, 2, {0, 150, -2, 0}, "F", red},
+        {"one player in slot 0, before any free play", ResultStatistics, 1, 0, {150, 7, 0, 0}, "B", white},
+        {"one player in slot 1 and below zero", ResultMissed, 1, 1, {300, -3, 0, 0}, "F", red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        headless::SurfacePtr shown;
+        headless::Script script;
+        Player player;
+        player.then([] { return onMenu(MainMenu); }, [&] {
+            playState.newHighScore = 0;
+            playState.playerCount = c.playerCount;
+            playState.currentPlayer = c.currentPlayer;
+            playState.scores.fill(0);
+            std::copy(c.scores.begin(), c.scores.end(), playState.scores.begin());
+            showResults(c.code);
+            playState.playerCount = playState.currentPlayer = 1;
+        });
+        player.attach(script, [&](int, bool idle) {
+            if (idle && !shown) {
+                shown = copyOfScreen();
+                headless::sendPress(Buttons::B);
+            }
+        });
+        script.stopAfter(200);
+        runGame(script);
+        ASSERT_TRUE(shown);
+        if (c.code == ResultMultiPlayer) {
+            std::string line;
+            for (int p = 1; p <= c.playerCount; ++p)
+                line += (p > 1 ? " " : "") + std::to_string(p) + "P: " + std::to_string(c.scores[p]);
+            EXPECT_TRUE(showsBodyText(shown.get(), line.c_str(), 22, 140)) << line;
+        } else {
+            EXPECT_TRUE(showsBodyText(shown.get(), "score:", 22, 140));
+            EXPECT_TRUE(showsBodyNumber(shown.get(), c.scores[c.currentPlayer], 238, 140));
+        }
+        EXPECT_TRUE(showsTitleText(shown.get(), c.rank, 250, 80, c.rankColour));
+    }
+}
+
+TEST_F(ResultsScreen, VolumeKeysMoveTheVolumeByTwoAndNeitherTheyNorAQuitEventEndTheWait) {
     headless::Script script;
     Player player;
     int waits = 0;
@@ -284,12 +339,15 @@ TEST_F(ResultsScreen, VolumeKeysMoveTheVolumeByTwoWithoutEndingTheWait) {
         volumeDelta = 0;
         showResults(ResultStatistics);
     });
-    player.then([&] { return player.idle(); }, [&] { player.tap(Buttons::VolUp, 6); });
+    player.then([&] { return player.idle(); }, [&] {
+        player.tap(Buttons::VolUp, 6);
+        headless::sendQuit();
+    });
     player.then([&] { return player.idle() && ++waits > 8; }, [&] { player.tap(Buttons::A); });
     player.attach(script);
     script.stopAfter(300);
     runGame(script);
-    EXPECT_TRUE(player.done()) << "the volume keys ended the wait";
+    EXPECT_TRUE(player.done()) << "the volume keys or the quit event ended the wait";
     EXPECT_EQ(settings.volume, 200);
     EXPECT_EQ(settings.spareVolume, 200);
 }

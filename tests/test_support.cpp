@@ -181,17 +181,24 @@ headless::SurfacePtr copyOfScreen() {
 
 namespace {
 
-bool showsText(SDL_Surface* frame, TTF_Font* font, const char* text, int x, int y) {
+bool near(const headless::Rgb& p, const headless::Rgb& c) {
+    return std::abs(p.r - c.r) <= 10 && std::abs(p.g - c.g) <= 10 && std::abs(p.b - c.b) <= 10;
+}
+
+// `share`: the part of the glyphs' solid pixels that must show the colour (the rest may be
+// covered by what is drawn over the text).
+bool showsText(SDL_Surface* frame, TTF_Font* font, const char* text, int x, int y,
+               const headless::Rgb& colour = {255, 255, 255}, double share = 1.0) {
     SDL_Color white{255, 255, 255, 0};
     headless::SurfacePtr rendering(font ? TTF_RenderText_Blended(font, text, white) : nullptr);
     if (!rendering || !frame) return false;
     SDL_Surface* r = rendering.get();
     if (x < 0) x = (320 - r->w) / 2;
-    // The glyphs' solid pixels must all be white where the text is drawn; anywhere else
-    // the same test fails on most of them.
+    // The glyphs' solid pixels must all be in the colour where the text is drawn; anywhere
+    // else the same test fails on most of them.
     for (int dy = -4; dy <= 4; ++dy) {
         for (int dx = -3; dx <= 3; ++dx) {
-            int solid = 0, white = 0;
+            int solid = 0, matching = 0;
             for (int ty = 0; ty < r->h; ++ty) {
                 for (int tx = 0; tx < r->w; ++tx) {
                     Uint8 cr, cg, cb, ca;
@@ -200,11 +207,10 @@ bool showsText(SDL_Surface* frame, TTF_Font* font, const char* text, int x, int 
                     const int fx = x + dx + tx, fy = y + dy + ty;
                     if (fx < 0 || fy < 0 || fx >= frame->w || fy >= frame->h) continue;
                     ++solid;
-                    const headless::Rgb p = headless::pixelAt(frame, fx, fy);
-                    white += p.r >= 240 && p.g >= 240 && p.b >= 240;
+                    matching += near(headless::pixelAt(frame, fx, fy), colour);
                 }
             }
-            if (solid > 10 && white == solid) return true;
+            if (solid > 10 && matching >= share * solid) return true;
         }
     }
     return false;
@@ -232,6 +238,18 @@ void layKinds(const std::vector<std::string>& rows) {
             board[x][y].explosionDone = true;
         }
     countBoard();
+}
+
+bool showsTitleText(SDL_Surface* frame, const char* text, int x, int y, const headless::Rgb& colour) {
+    // The title face's rendering starts 14 pixels below the place it is drawn at.
+    return showsText(frame, fontSet.title, text, x, y + 14, colour, 0.9);
+}
+
+bool showsBodyNumber(SDL_Surface* frame, int number, int right, int y) {
+    const std::string digits = std::to_string(number);
+    int w = 0, h = 0;
+    if (!fontSet.body || TTF_SizeText(fontSet.body, digits.c_str(), &w, &h) != 0) return false;
+    return showsBodyText(frame, digits.c_str(), right - w, y);
 }
 
 void planStart(Player& player, int mode) {

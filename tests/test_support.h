@@ -101,6 +101,11 @@ bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y);
 // The same in the large face of the menus, and in the small face of the side panels.
 bool showsLargeText(SDL_Surface* frame, const char* text, int x, int y);
 bool showsSmallText(SDL_Surface* frame, const char* text, int x, int y);
+// The same in the title face and in `colour`, where lines drawn over the text may cover a
+// little of it.
+bool showsTitleText(SDL_Surface* frame, const char* text, int x, int y, const headless::Rgb& colour);
+// Whether `frame` shows `number` in the body face, in white, with its right edge at `right`.
+bool showsBodyNumber(SDL_Surface* frame, int number, int right, int y);
 
 // Lays kinds on the board in play without touching the game's state: rows of ten, '.' empty.
 void layKinds(const std::vector<std::string>& rows);

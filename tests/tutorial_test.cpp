@@ -1,5 +1,6 @@
 // The tutorial through the real program: its topics and messages in order, the first-message
-// rules, START skipping a topic, the band that keeps clear of the shooter, and its buttons.
+// rules, START skipping a topic, the band that keeps clear of the shooter, its buttons, and
+// its shots that are practice whatever game came before.
 #include "test_support.h"
 
 #include "board/board.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -204,6 +207,112 @@ TEST_F(Tutorial, FireButtonsShootAndNeitherTheMusicNorTheObjectiveAnswersHere) {
     EXPECT_EQ(idleSteps, 0) << "SELECT shows no objective here";
     ASSERT_EQ(volumes.size(), 1u);
     EXPECT_EQ(volumes[0], 200) << "VOL+ raises 2 a frame and stops at 200";
+}
+
+// The eight high-score records, in the order of Records.
+using RecordValues = std::array<int, 8>;
+
+RecordValues recordValues() {
+    const Records& r = records;
+    return {r.overallHighScore, r.bestShotScore,  r.longestRelTimer,   r.noMissHighScore,
+            r.mostSetsInShot,   r.mostQuopsInShot, r.relTimerHighScore, r.fixedTimerHighScore};
+}
+
+// The same eight as the save file holds them: lines 1 and 6 to 12.
+RecordValues storedRecords(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<int> lines;
+    for (int v; in >> v;) lines.push_back(v);
+    if (lines.size() < 12) return {};
+    return {lines[0], lines[5], lines[6], lines[7], lines[8], lines[9], lines[10], lines[11]};
+}
+
+// Records low enough for one small set to beat all but the sets in a shot; quop speed 8 and
+// level 1 open.
+std::string saveWithLowRecords() {
+    std::string text = "3\n8\n1\n80\n80\n3\n3\n3\n1\n3\n3\n3\n0\n1\n";
+    for (int level = 2; level <= 25; ++level) text += "0\n";
+    return text;
+}
+
+// Column 0 laid so that the quop in the shooter at Top 1 scores: it pushes the two 1s on
+// top of the column down into the gap below them, and with the 1 beside them they make a
+// set of four (5 points). The rest of the board stays as the topic laid it.
+void layScoringShotInColumnZero() {
+    board[0][0].kind = 1;
+    board[0][1].kind = 1;
+    board[0][2].kind = 0;
+    board[0][2].explosionDone = true;
+    playState.currentQuop.kind = 1;
+    countBoard();
+}
+
+struct PracticeCase {
+    const char* before;
+    GameMode mode;    // the game played first (FreePlay: none)
+    bool quitToMenu;  // left by the pause menu's "Quit to Menu", else played to its end
+};
+
+TEST_F(Tutorial, ItsShotsRaiseNoRecordWhateverModeTheLastGameLeft) {
+    const PracticeCase cases[] = {
+        {"no game yet", FreePlay, false},
+        {"a fixed-timer game played to its end", FixedTimer, false},
+        {"a no-miss game left by Quit to Menu", NoMiss, true},
+        {"a relative-timer game left by Quit to Menu", RelativeTimer, true},
+    };
+    for (const PracticeCase& c : cases) {
+        SCOPED_TRACE(c.before);
+        TearDown();
+        player = Player{};
+        script = headless::Script{};
+        folder.writeSaveFile(saveWithLowRecords());
+        playState.mode = FreePlay;  // as the program starts
+        if (c.mode != FreePlay) planStart(player, c.mode);
+        if (c.quitToMenu) {
+            player.then(inGame, [this] { player.tap(Buttons::Start); });
+            player.then(inPause, [this] { player.press(Buttons::Down); });
+            player.then([] { return inPause() && selectedItem == 3; }, [this] {
+                player.release(Buttons::Down);
+                player.tap(Buttons::A);  // "Quit to Menu"
+            });
+        } else if (c.mode == FixedTimer) {
+            // The clock runs out by itself; then on from the results.
+            player.then([this] { return player.idle() && !gameInPlay(); }, [this] { player.tap(Buttons::B); });
+        }
+        planTutorial();
+        int modeInTutorial = -1;
+        RecordValues before{}, afterShot{};
+        int newHighScoreBefore = -1, newHighScoreAfterShot = -1, shotScore = 0, frames = 0;
+        player.then([&] { return inTutorial(player) && ++frames > 20; }, [&] {
+            modeInTutorial = playState.mode;
+            before = recordValues();
+            newHighScoreBefore = playState.newHighScore;
+            layScoringShotInColumnZero();
+            player.tap(Buttons::X);
+        });
+        player.then([] { return playState.shotReady && playState.shots == 1; }, [&] {
+            // Seen before the next topic's fresh board clears the game's counters.
+            afterShot = recordValues();
+            newHighScoreAfterShot = playState.newHighScore;
+            shotScore = playState.lastShot.score;
+        });
+        planStartFrom(0);
+        // Whatever is in memory now reaches the file with "Save Settings".
+        player.choose(MainMenu, 3).choose(OptionsMenu, 3);
+        std::string saved;
+        player.then([] { return onMenu(MainMenu); }, [&] {
+            saved = folder.readSaveFile();
+            headless::sendQuit();
+        });
+        run();
+        ASSERT_TRUE(player.done());
+        EXPECT_EQ(modeInTutorial, int(c.mode)) << "the tutorial plays in the mode the last game left";
+        ASSERT_GT(shotScore, before[0]) << "the tutorial's shot would beat the overall record";
+        EXPECT_EQ(afterShot, before);
+        EXPECT_EQ(newHighScoreAfterShot, newHighScoreBefore);
+        EXPECT_EQ(recordValues(), before) << "after the tutorial";
+        EXPECT_EQ(storedRecords(saved), before) << "in the save file";
+    }
 }
 
 }  // namespace
