@@ -132,11 +132,10 @@ void redrawWindow() {
 }
 
 void presentFrame() {
-    if (machine == Machine::Headless) {
-        headlessStep(true);
-        return;
-    }
-    redrawWindow();
+    if (machine == Machine::Headless) headlessStep(true);
+    else redrawWindow();
+    // The intro, a wipe and a shot in flight draw frames without reading the buttons.
+    takeWindowEvents();
 }
 
 void toggleFullscreen() {
