@@ -459,8 +459,12 @@ TEST_P(GoldenFrame, MatchesItsReference) {
             left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
         }
     }
-    if (differing > 0) {
-        const std::string diffPath = failureFolder() + "/" + name + ".diff.png";
+    const std::string diffPath = failureFolder() + "/" + name + ".diff.png";
+    if (differing == 0) {
+        // What an earlier failure left would only mislead.
+        std::remove(actualPath.c_str());
+        std::remove(diffPath.c_str());
+    } else {
         writePng(actualPath, actual);
         writePng(diffPath, diffPicture(reference, actual));
         ADD_FAILURE() << differing << " pixels differ from " << referencePath(name) << ", within (" << left << ", "
