@@ -3,6 +3,8 @@
 #include "platform/platform_state.h"
 
 #include <SDL_framerate.h>
+
+#include <algorithm>
 #include <sys/time.h>
 
 namespace platform {
@@ -38,8 +40,20 @@ void waitFrame() {
 }
 
 void delay(Uint32 ms) {
-    if (machine == Machine::Headless) advanceVirtualTime(30LL * ms);
-    else SDL_Delay(ms);
+    if (machine == Machine::Headless) {
+        advanceVirtualTime(30LL * ms);
+        takeWindowEvents();
+    } else {
+        // A frame at a time, taking the window's events between: a close request during the
+        // splash's or the intro's long holds counts at once.
+        const Uint32 end = SDL_GetTicks() + ms;
+        for (;;) {
+            takeWindowEvents();
+            const Uint32 left = end - SDL_GetTicks();
+            if (left == 0 || left > ms) break;
+            SDL_Delay(std::min<Uint32>(left, 1000 / 30));
+        }
+    }
     logTicks();
 }
 

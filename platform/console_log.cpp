@@ -179,6 +179,16 @@ int playbackPoll(SDL_Event* event) {
     return 0;
 }
 
+void takeLoggedLeave() {
+    if (logState.mode != LogState::Mode::Playing) return;
+    const LoggedInput* input = nextInput();
+    if (!input || input->item != LogItem::Leave) return;
+    ++logState.next;
+    logState.mode = LogState::Mode::Off;
+    if (inputState.leave) inputState.leave();
+    exitToLauncher();
+}
+
 void logDelivered(const SDL_Event& event) {
     if (logState.mode != LogState::Mode::Recording) return;
     if (event.type == SDL_QUIT) append(LogItem::Quit, 0);

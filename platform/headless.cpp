@@ -17,6 +17,9 @@ void releaseScriptedEvents() {
         queueConsoleEvent(it->second);
         ++it;
     }
+    auto& close = headlessState.nextCloseRequest;
+    for (; close != script.closeRequests.end() && *close <= headlessState.step; ++close)
+        ++headlessState.closesWaiting;
 }
 
 SDL_Surface* copyOfScreen() {
@@ -84,6 +87,7 @@ void Script::press(int step, int button) { events.emplace(step, buttonEvent(butt
 void Script::release(int step, int button) { events.emplace(step, buttonEvent(button, false)); }
 void sendPress(int button) { queueButton(button, true); }
 void sendRelease(int button) { queueButton(button, false); }
+void sendCloseRequest() { ++headlessState.closesWaiting; }
 void sendQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
@@ -104,6 +108,7 @@ Result run(const Script& script, const std::function<void()>& program) {
     headlessState.script = &script;
     headlessState.result = &result;
     headlessState.nextEvent = script.events.begin();
+    headlessState.nextCloseRequest = script.closeRequests.begin();
     stopSecondTicker();
     resetInput();
     releaseScriptedEvents();

@@ -10,6 +10,7 @@
 //  - a script of button events, keyed by step. A step is one presented frame or one idle
 //    poll of a wait that draws no frame (the failure screen, the prompts): events of step N
 //    become visible to the poll after N steps have passed;
+//  - close requests of the window, counted as on the desktop (the second leaves);
 //  - chosen frames are captured as screenshots, and callbacks see the game state after
 //    every presented frame and every idle poll, and may send buttons as a player would;
 //  - leaveProgram (and running out of script) ends the run, not the test process.
@@ -40,6 +41,7 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 struct Script {
     std::multimap<int, SDL_Event> events;  // by step
+    std::multiset<int> closeRequests;      // steps of the window's close requests
     std::set<int> captures;                // steps whose frame is kept
     int lastStep = 20000;                  // the run ends when this step is reached
     std::function<void(int step)> onFrame; // after each presented frame
@@ -48,7 +50,11 @@ struct Script {
     void press(int step, int button);
     void release(int step, int button);
     void tap(int step, int button) { press(step, button); release(step + 1, button); }
+    // The console's quit event.
     void quit(int step);
+    // A close request of the desktop's window (its close button, or SIGTERM): counted as the
+    // desktop counts them, where the desktop takes them, so the second leaves the program.
+    void closeWindow(int step) { closeRequests.insert(step); }
     void capture(int step) { captures.insert(step); }
     void stopAfter(int step) { lastStep = step; }
 };
@@ -73,6 +79,7 @@ struct Result {
 void sendPress(int button);
 void sendRelease(int button);
 void sendQuit();
+void sendCloseRequest();
 
 // Runs `program` (normally app's runProgram) under the script; returns when it leaves.
 Result run(const Script& script, const std::function<void()>& program);

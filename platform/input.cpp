@@ -244,20 +244,34 @@ void translateDesktopEvent(const SDL_Event& event) {
             if (event.active.gain && (event.active.state & SDL_APPACTIVE)) redrawWindow();
             break;
         case SDL_VIDEOEXPOSE: redrawWindow(); break;
-        case SDL_QUIT: {
-            // The first close request is the console's quit event; not every screen ends on
-            // it, so a second one leaves the program for good.
-            if (++inputState.closeRequests >= 2 && inputState.leave) {
-                logLeave();
-                inputState.leave();
-            }
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            queueConsoleEvent(quit);
-            break;
-        }
+        case SDL_QUIT: requestClose(); break;
         default: break;
     }
+}
+
+void requestClose() {
+    // The first close request is the console's quit event; not every screen ends on it, so
+    // a second one leaves the program for good.
+    if (++inputState.closeRequests >= 2 && inputState.leave) {
+        logLeave();
+        inputState.leave();
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    queueConsoleEvent(quit);
+}
+
+void takeWindowEvents() {
+    inputState.clockMs = nowMs();
+    SDL_Event raw;
+    while (SDL_PollEvent(&raw)) {
+        if (machine == Machine::Desktop) translateDesktopEvent(raw);
+    }
+    if (machine == Machine::Headless) {
+        for (; headlessState.closesWaiting > 0; --headlessState.closesWaiting) requestClose();
+    }
+    // A playback leaves where its player left.
+    takeLoggedLeave();
 }
 
 void openJoystick() {
@@ -266,11 +280,7 @@ void openJoystick() {
 }
 
 int pollEvent(SDL_Event* event) {
-    inputState.clockMs = nowMs();
-    SDL_Event raw;
-    while (SDL_PollEvent(&raw)) {
-        if (machine == Machine::Desktop) translateDesktopEvent(raw);
-    }
+    takeWindowEvents();
     updateDirectionPushes();
     if (logState.mode == LogState::Mode::Playing) {
         const int found = playbackPoll(event);

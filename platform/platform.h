@@ -25,7 +25,9 @@ constexpr int ScreenHeight = 240;
 void startFromCommandLine(int argc, char** argv);
 
 // SDL with timer, video and joystick, and audio when the machine has it. No display is
-// fatal: a message on stderr and exit status 1, because nothing can be shown.
+// fatal: a message on stderr and exit status 1, because nothing can be shown. On the
+// desktop the video driver is X unless the player sets SDL_VIDEODRIVER: no X display
+// (DISPLAY unset, or naming one that cannot be opened) is no display.
 void initSystem();
 // True when SDL's audio subsystem came up; without it the game runs silent.
 bool audioSystemReady();
@@ -36,7 +38,8 @@ SDL_Surface* openScreen();
 // SDL_DisplayFormat for the game screen: a copy of `picture` in the screen's pixel format.
 // The caller owns the result. Returns nullptr if the conversion fails.
 SDL_Surface* toScreenFormat(SDL_Surface* picture);
-// Shows the screen as it is now drawn (the console's SDL_Flip).
+// Shows the screen as it is now drawn (the console's SDL_Flip). Also takes the window's
+// events, so a close request counts while the game draws without reading its buttons.
 void presentFrame();
 
 // Joystick 0: the console's buttons. On a desktop the keyboard and the first gamepad.
@@ -52,7 +55,7 @@ void idleWait();
 void initFrameClock();
 void waitFrame();
 
-// SDL_Delay.
+// SDL_Delay; the window's events are taken during it, a frame at a time.
 void delay(Uint32 ms);
 // time(NULL) and the whole seconds of gettimeofday.
 std::time_t wallClock();
@@ -69,8 +72,9 @@ void stopSecondTicker();
 // launcher (a desktop), end with status 0. Under the harness it ends the scripted run.
 [[noreturn]] void exitToLauncher();
 
-// What leaves the program when the player insists (a second close request of the window);
-// app/ registers leaveProgram here at start-up.
+// What leaves the program when the player insists (a second close request of the window,
+// taken at the next poll, presented frame or moment of a delay, so within a frame whatever
+// is on the screen); app/ registers leaveProgram here at start-up.
 void setLeaveHandler(void (*leave)());
 
 // Audio seam: the mixer calls of audio/ report what they started, so tests can see which

@@ -60,6 +60,10 @@ struct HeadlessState {
     long long now = 0;
     long long nextTick = 0;
     std::multimap<int, SDL_Event>::const_iterator nextEvent;
+    std::multiset<int>::const_iterator nextCloseRequest;
+    // Close requests of the script that have come, waiting for takeWindowEvents as the
+    // desktop's wait in SDL's queue.
+    int closesWaiting = 0;
 };
 
 // Owned by clock.cpp. `tick` is written on the main thread and read by SDL's timer thread
@@ -101,6 +105,15 @@ void queueConsoleEvent(const SDL_Event& event);
 void queueButton(int button, bool down);
 void releaseAllButtons();
 void translateDesktopEvent(const SDL_Event& event);
+// A close request of the window (its close button, or SIGTERM, which SDL turns into one):
+// the first is the console's quit event, the second leaves the program.
+void requestClose();
+// Takes what the window system has queued (SDL's queue; the script's close requests under
+// the harness) into the console's events. Called whenever the game polls, and also after
+// every presented frame and during delays, where the game reads no buttons: so a close
+// request is never dropped from a full queue, and a second one leaves within a frame
+// whatever is on the screen.
+void takeWindowEvents();
 void resetInput();
 // Ends taps and starts repeats that are due at inputState.clockMs.
 void updateDirectionPushes();
@@ -121,6 +134,8 @@ int playbackPoll(SDL_Event* event);
 void logDelivered(const SDL_Event& event);
 void logEmptyPoll();
 void logLeave();
+// Playback: leaves the program when the log's next input is the player's leaving.
+void takeLoggedLeave();
 // The wall clock's reading `now`, as the log records or replaces it.
 long long loggedClock(long long now);
 

@@ -48,9 +48,24 @@ void initSystem() {
         SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
         SDL_putenv(const_cast<char*>("SDL_AUDIODRIVER=dummy"));
     }
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-        std::fprintf(stderr, "Quopz cannot start: no display could be opened (%s).\n",
-                     SDL_GetError());
+    // Without a display SDL 1.2 falls back on drivers that draw in text art in the terminal
+    // (and into any log it is redirected to) and that a player cannot see or close. Unless
+    // the player chose a driver, the desktop's is X, and no X display ends the start.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const bool playerChose = machine == Machine::Headless || (chosen && *chosen);
+    if (!playerChose) setenv("SDL_VIDEODRIVER", "x11", 1);
+    const bool started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) == 0;
+    if (!playerChose) unsetenv("SDL_VIDEODRIVER");
+    if (!started) {
+        const char* display = std::getenv("DISPLAY");
+        if (playerChose)
+            std::fprintf(stderr, "Quopz cannot start: no display could be opened (%s).\n", SDL_GetError());
+        else if (!display || !*display)
+            std::fprintf(stderr, "Quopz cannot start: no graphical display, DISPLAY is not set "
+                                 "(SDL_VIDEODRIVER chooses another video driver).\n");
+        else
+            std::fprintf(stderr, "Quopz cannot start: the graphical display DISPLAY=%s cannot be opened.\n",
+                         display);
         std::exit(1);
     }
     // A machine without sound still plays, silently.
@@ -118,11 +133,10 @@ void redrawWindow() {
 
 void presentFrame() {
     logStepEnds();
-    if (machine == Machine::Headless) {
-        headlessStep(true);
-        return;
-    }
-    redrawWindow();
+    if (machine == Machine::Headless) headlessStep(true);
+    else redrawWindow();
+    // The intro, a wipe and a shot in flight draw frames without reading the buttons.
+    takeWindowEvents();
 }
 
 void toggleFullscreen() {

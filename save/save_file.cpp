@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 Settings settings;
@@ -176,6 +180,60 @@ void syncFolder(const std::string& folder) {
     saveFileCalls.close(fd);
 }
 
+// Every save has a temporary file of its own beside the save, "<save>.<pid>.<serial>.new",
+// so two copies of the game saving at once never write into, remove or rename each other's.
+// The serial starts at a random value: a process with the same pid in another container
+// sharing the folder still picks other names.
+unsigned nextSerial() {
+    static unsigned serial = std::random_device{}();
+    return serial++;
+}
+
+// Creates the save's own temporary file, afresh: never through a link or into an existing
+// file. A name already taken (a stale file, or something planted there) is passed over.
+int createTemporary(const std::string& target, std::string& temporary) {
+    const std::string prefix = target + "." + std::to_string(getpid()) + ".";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = prefix + std::to_string(nextSerial()) + ".new";
+        const int fd = saveFileCalls.open(temporary.c_str(),
+                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The pid in a temporary file's name "<save>.<pid>.<serial>.new", or 0 when the name is not one.
+pid_t temporaryOwner(const std::string& entry, const std::string& name) {
+    const std::string suffix = ".new";
+    if (entry.size() <= name.size() + 1 + suffix.size() || entry.compare(0, name.size() + 1, name + ".") != 0 ||
+        entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    const std::string middle = entry.substr(name.size() + 1, entry.size() - name.size() - 1 - suffix.size());
+    const std::size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() || dot > 9 ||
+        middle.find_first_not_of("0123456789", 0) != dot ||
+        middle.find_first_not_of("0123456789", dot + 1) != std::string::npos)
+        return 0;
+    return pid_t(std::stol(middle.substr(0, dot)));
+}
+
+// The temporary files of saves that will never finish: their process is gone (killed in the
+// middle of a save), or it is this one, which saves one file at a time. Another running
+// copy's file is left alone. Only names are removed (a link, never what it leads to); what
+// cannot be removed, a folder say, stays and stops nothing.
+void removeStaleTemporaries(const std::string& folder, const std::string& name) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (const dirent* e = readdir(d)) {
+        const pid_t owner = temporaryOwner(e->d_name, name);
+        if (owner <= 0) continue;
+        if (owner == getpid() || (kill(owner, 0) != 0 && errno == ESRCH)) stale.push_back(e->d_name);
+    }
+    closedir(d);
+    for (const std::string& entry : stale) saveFileCalls.unlink((folder + "/" + entry).c_str());
+}
+
 }  // namespace
 
 int readSaveText(const char* text, std::size_t size) {
@@ -233,12 +291,11 @@ bool writeSaveFile() {
         return false;
     }
 
-    // Whatever holds the temporary name is the remains of a killed save or planted there:
-    // remove it (a link, not what it leads to), then create the file afresh or not at all.
-    const std::string temporary = target + ".new";
-    saveFileCalls.unlink(temporary.c_str());
-    const int fd = saveFileCalls.open(temporary.c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string folder = folderOf(target);
+    const std::string name = target.substr(target.rfind('/') + 1);
+    removeStaleTemporaries(folder, name);
+    std::string temporary;
+    const int fd = createTemporary(target, temporary);
     if (fd < 0) return false;
     bool ok = !replacing || saveFileCalls.fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && writeAll(fd, saveText()) && saveFileCalls.fsync(fd) == 0;
@@ -247,6 +304,6 @@ bool writeSaveFile() {
         saveFileCalls.unlink(temporary.c_str());
         return false;
     }
-    syncFolder(folderOf(target));
+    syncFolder(folder);
     return true;
 }

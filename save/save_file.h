@@ -66,9 +66,11 @@ int readSaveText(const char* text, std::size_t size);
 // pixels a frame (any other entry value leaves it).
 void takeQuopSpeedEntry();
 
-// Replaces the file with the current values: written to a new temporary file beside it,
-// synced, then renamed over it, so a full disk, a failing disk or a crash never leaves a
-// partial file. When data/2.png is a symbolic link, the file it leads to is replaced and
+// Replaces the file with the current values: written to a temporary file of this save's
+// own beside it ("<save>.<pid>.<serial>.new"), synced, then renamed over it, so a full disk,
+// a failing disk, a crash or another copy of the game saving at the same moment never
+// leaves a partial file. The temporary files of saves whose process is gone are removed
+// first. When data/2.png is a symbolic link, the file it leads to is replaced and
 // the link stays. The file keeps its permission bits; a read-only one is left alone. On
 // any failure the old file stays whole, no temporary file of the save's is left, nothing is
 // reported and the game goes on. Returns whether the file was replaced (a failing sync of

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev libsdl-gfx1.2-dev
+  libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev libsdl-gfx1.2-dev libpng-dev
   python3 python3-pil python3-numpy python3-fonttools vorbis-tools fonts-dejavu-core fonts-dejavu-extra
 )
 if [ "${1:-}" = "--tests" ]; then

@@ -16,14 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
 
-// A save file whose challenge progress is `states` (level 1 first), all else at its start.
+// A save file whose challenge progress is `states` (level 1 first). The score records are
+// out of reach, so that only a level's own record can be announced; the longest survival
+// is 0, so that every timed survival beats it.
 std::string saveWithLevels(const std::array<int, 25>& states) {
-    std::string text = "0\n4\n1\n80\n80\n";
-    for (int i = 5; i < 13; ++i) text += "0\n";
+    std::string text = "9999\n4\n1\n80\n80\n9999\n0\n9999\n9999\n9999\n9999\n9999\n0\n";
     for (int s : states) text += std::to_string(s) + "\n";
     return text;
 }
@@ -34,24 +36,19 @@ std::array<int, 25> onlyOpen(int level) {
     return states;
 }
 
-// Lays kinds on the board in play without touching the game's state: rows of ten, '.' empty.
-void layKinds(const std::vector<std::string>& rows) {
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) {
-            const char c = rows.at(y).at(x);
-            board[x][y].kind = c == '.' ? 0 : c - '0';
-            board[x][y].explosionDone = true;
-        }
-    countBoard();
-}
-
-// From Top 1 a quop of kind 1 pushes column 0 down into the gap at row 8: four sets of
-// three and one of four explode, (3 + 3 + 3 + 3 + 5) x 5 = 85 points.
-void layFiveSets() {
-    layKinds({"11........", "2.........", "22........", "3.........", "33........",
-              "4.........", "44........", "55........", ".5........", "65........"});
+// From Top 1 a quop of kind 1 pushes column 0 down into the gap at row 8. With all five
+// sets: four sets of three and one of four explode, (3 + 3 + 3 + 3 + 5) x 5 = 85 points.
+// With fewer, the last sets lose their partners in column 1 and leave pairs behind.
+void laySets(int count) {
+    std::vector<std::string> rows = {"11........", "2.........", "22........", "3.........", "33........",
+                                     "4.........", "44........", "55........", ".5........", "65........"};
+    if (count < 5) rows[7] = "5.........", rows[8] = "..........", rows[9] = "6.........";
+    if (count < 4) rows[6] = "4.........";
+    if (count < 3) rows[4] = "3.........";
+    layKinds(rows);
     playState.currentQuop.kind = 1;
 }
+void layFiveSets() { laySets(5); }
 
 // A quop of kind 1 from Top 1 makes one set of `size` in column 0.
 void laySetOf(int size) {
@@ -73,32 +70,99 @@ int promptMessageX(const char* message) {
     return (320 - w) / 2 + 3;
 }
 
+// The ladder as the rules write it. A level is won the moment its goal holds and lost at its
+// limit; completing it opens its locked neighbours above, right, below and left.
+enum class Goal {
+    Quops,      // quops exploded in the game, at least the target
+    EachKind,   // of every kind, at least the target
+    Score,      // the score, at least the target
+    Survival,   // seconds granted in all, at least the target
+    ShotScore,  // one shot of this game worth at least the target
+    SetSize,    // one set of at least the target exploded by a shot
+    Sets,       // a shot exploding at least the target's sets
+};
+enum class Limit {
+    None,   // only a quit event (or the pause menu) ends it unwon
+    Time,   // lost when the clock, starting at `limit` seconds, drops below 0
+    Shots,  // lost at `limit` shots
+    Miss,   // lost at the first miss
+};
+
+struct LevelRule {
+    const char* objective;
+    GameMode mode;
+    Goal goal;
+    int target;
+    Limit limitKind;
+    int limit;
+    std::vector<int> opens;
+    bool newTrack;           // a new tune when the level starts
+    bool announcesSurvival;  // a new longest survival is the results' new high score
+};
+
+// clang-format off
+const LevelRule levelRules[LevelCount] = {
+    /*  1 */ {"Explode 75 Quopz", Challenge, Goal::Quops, 75, Limit::None, 0, {2, 6}, true, false},
+    /*  2 */ {"Explode 5 Quopz of each type", Challenge, Goal::EachKind, 5, Limit::None, 0, {3, 7, 1}, true, false},
+    /*  3 */ {"Score 100 Points!", Challenge, Goal::Score, 100, Limit::None, 0, {4, 8, 2}, false, false},
+    /*  4 */ {"                Explode 90 Quopz                ", Challenge, Goal::Quops, 90, Limit::None, 0, {5, 9, 3}, false, false},
+    /*  5 */ {"Explode 10 Quopz of each type", Challenge, Goal::EachKind, 10, Limit::None, 0, {10, 4}, false, false},
+    /*  6 */ {"Explode 100 Quopz", Challenge, Goal::Quops, 100, Limit::None, 0, {1, 7, 11}, false, false},
+    /*  7 */ {"Survive for 1 minute", RelativeTimer, Goal::Survival, 60, Limit::Time, 20, {2, 8, 12, 6}, false, true},
+    /*  8 */ {"Score 75 points in 1 Minute", FixedTimer, Goal::Score, 75, Limit::Time, 60, {3, 9, 13, 7}, false, false},
+    /*  9 */ {"Get 110 Points in 30 shots", Challenge, Goal::Score, 110, Limit::Shots, 30, {4, 10, 14, 8}, false, false},
+    /* 10 */ {"Score 27 points on one shot", Challenge, Goal::ShotScore, 27, Limit::None, 0, {5, 15, 9}, false, false},
+    /* 11 */ {"Explode 6 quopz in one set", Challenge, Goal::SetSize, 6, Limit::None, 0, {6, 12, 16}, false, false},
+    /* 12 */ {"Explode 3 sets in one shot", Challenge, Goal::Sets, 3, Limit::None, 0, {7, 13, 17, 11}, false, false},
+    /* 13 */ {"Explode 110 Quopz", Challenge, Goal::Quops, 110, Limit::None, 0, {8, 14, 18, 12}, false, false},
+    /* 14 */ {"Score 100 points in 1 Minute", FixedTimer, Goal::Score, 100, Limit::Time, 60, {9, 15, 19, 13}, false, false},
+    /* 15 */ {"Score 48 points on one shot", Challenge, Goal::ShotScore, 48, Limit::None, 0, {10, 20, 14}, false, false},
+    /* 16 */ {"Explode 4 sets in one shot", Challenge, Goal::Sets, 4, Limit::None, 0, {11, 17, 21}, false, false},
+    /* 17 */ {"Survive for 1.5 minutes", RelativeTimer, Goal::Survival, 90, Limit::Time, 20, {12, 18, 22, 16}, false, false},
+    /* 18 */ {"Score 100 points in relative timer", RelativeTimer, Goal::Score, 100, Limit::Time, 20, {13, 19, 23, 17}, false, true},
+    /* 19 */ {"score 100 Points without missing", NoMiss, Goal::Score, 100, Limit::Miss, 0, {14, 20, 24, 18}, false, false},
+    /* 20 */ {"Explode 7 quopz in one set", Challenge, Goal::SetSize, 7, Limit::None, 0, {15, 25, 19}, false, false},
+    /* 21 */ {"Score 125 Points without missing", NoMiss, Goal::Score, 125, Limit::Miss, 0, {16, 22}, false, false},
+    /* 22 */ {"Score 200 Points", Challenge, Goal::Score, 200, Limit::None, 0, {17, 23, 21}, false, false},
+    /* 23 */ {"Explode 130 Quopz", Challenge, Goal::Quops, 130, Limit::None, 0, {18, 24, 22}, false, false},
+    /* 24 */ {"Score 225 Points!", Challenge, Goal::Score, 225, Limit::None, 0, {19, 25, 23}, false, false},
+    /* 25 */ {"Explode 8 quopz in one set", Challenge, Goal::SetSize, 8, Limit::None, 0, {20, 24}, false, false},
+};
+// clang-format on
+
 enum class End { Won, Lost };
 
-// What meets a level's goal, or its limit, from inside the game.
-void reach(const ChallengeLevel& level, End end, Player& player) {
+// Brings the level in play to one side of its goal (`met` false: one short of it) or of its
+// limit, from inside the game, as play would.
+void approach(const LevelRule& level, End end, bool met, Player& player) {
     PlayState& p = playState;
+    const int by = met ? 0 : 1;
     if (end == End::Lost) {
-        switch (level.limit) {
-            case LevelLimit::Time: p.timeLeft = -1; break;
-            case LevelLimit::Shots: p.shots = level.shotLimit; break;
-            case LevelLimit::Miss: p.consecutiveMisses = 1; break;
-            case LevelLimit::None: headless::sendQuit(); break;  // a quit event loses it
+        switch (level.limitKind) {
+            case Limit::Time: p.timeLeft = met ? -1 : 0; break;
+            case Limit::Shots: p.shots = level.limit - by; break;
+            case Limit::Miss: p.consecutiveMisses = met ? 1 : 0; break;
+            case Limit::None:
+                if (met) headless::sendQuit();  // a quit event loses it
+                break;
         }
         return;
     }
     switch (level.goal) {
-        case LevelGoal::Quops: p.quopsExploded = level.target; break;
-        case LevelGoal::EachKind: p.quopsExplodedByKind.fill(level.target); break;
-        case LevelGoal::Score: p.scores[p.currentPlayer] = level.target; break;
-        case LevelGoal::Survival: p.survivalTime = level.target; break;
-        case LevelGoal::ShotScore: p.lastShot.score = level.target; break;
-        case LevelGoal::SetSize:
-            laySetOf(level.target);
+        case Goal::Quops: p.quopsExploded = level.target - by; break;
+        case Goal::EachKind:
+            p.quopsExplodedByKind.fill(level.target);
+            p.quopsExplodedByKind[5] -= by;  // one kind short is not enough
+            break;
+        case Goal::Score: p.scores[p.currentPlayer] = level.target - by; break;
+        case Goal::Survival: p.survivalTime = level.target - by; break;
+        case Goal::ShotScore: p.lastShot.score = level.target - by; break;
+        case Goal::SetSize:
+            laySetOf(level.target - by);
             player.tap(Buttons::A);
             break;
-        case LevelGoal::GroupCount:
-            layFiveSets();
+        case Goal::Sets:
+            laySets(level.target - by);
             player.tap(Buttons::A);
             break;
     }
@@ -109,15 +173,19 @@ struct LevelSeen {
     std::string objective;
     GameMode mode = FreePlay;
     int timeLeft = 0;
-    bool goalCheckInstalled = false, goalCheckGoneAfter = false;
+    bool playingShortOfIt = false;  // still in play a few frames after coming one short
+    int newHighScore = -1;
+    bool goalCheckGoneAfter = false;
     int cursorAfter = 0;
+    size_t tracks = 0;
 };
 
-// Plays level `n` to `end` from a save file where only it is open.
+// Plays level `n` to `end` from a save file where only it is open: first one short of the
+// goal or the limit, then exactly at it.
 LevelSeen playLevel(Player& player, headless::Script& script, GameFolder& folder, int n, End end) {
     LevelSeen seen;
     folder.writeSaveFile(saveWithLevels(onlyOpen(n)));
-    const ChallengeLevel& level = challengeTable[n - 1];
+    const LevelRule& level = levelRules[n - 1];
     planGrid(player);
     planCursorTo(player, n);
     player.then([&player] { return player.idle(); }, [&] {
@@ -128,11 +196,21 @@ LevelSeen playLevel(Player& player, headless::Script& script, GameFolder& folder
         seen.objective = playState.objectiveText;
         seen.mode = playState.mode;
         seen.timeLeft = playState.timeLeft;
-        seen.goalCheckInstalled = afterShotHookTable[Challenge] != nullptr;
     });
-    player.then([] { return inGame() && playState.shotReady; }, [&, end] { reach(level, end, player); });
+    // The clock is set short of its end right after a tick, so that no tick falls in the
+    // frames that follow.
+    int lastTime = 0;
+    player.then([&] {
+        const bool ticked = playState.timeLeft != lastTime;
+        lastTime = playState.timeLeft;
+        return inGame() && playState.shotReady && (level.limitKind != Limit::Time || end == End::Won || ticked);
+    }, [&, end] { approach(level, end, false, player); });
+    int frames = 0;
+    player.then([&] { return playState.shotReady && ++frames > 4; }, [&] { seen.playingShortOfIt = inGame(); });
+    player.then([] { return inGame() && playState.shotReady; }, [&, end] { approach(level, end, true, player); });
     player.then([&player] { return player.idle() && !gameInPlay(); }, [&] {
         seen.results = copyOfScreen();
+        seen.newHighScore = playState.newHighScore;
         player.tap(Buttons::B);
     });
     player.then([&player] { return onGrid(player); }, [&] {
@@ -143,43 +221,71 @@ LevelSeen playLevel(Player& player, headless::Script& script, GameFolder& folder
     player.attach(script);
     script.stopAfter(6000);
     const headless::Result r = runGame(script);
+    seen.tracks = r.tracks.size();
     EXPECT_TRUE(player.done()) << "level " << n;
     EXPECT_EQ(r.ending, headless::Ending::LeftProgram) << "a quit event on the grid leaves";
     return seen;
 }
 
-class Ladder : public ProgramTest {};
-
-TEST_F(Ladder, EveryLevelAsksItsObjectivePlaysInItsModeAndIsWonOrLost) {
-    for (int n = 1; n <= LevelCount; ++n) {
-        for (End end : {End::Won, End::Lost}) {
+class Ladder : public ProgramTest {
+protected:
+    void playEveryLevel(End end) {
+        for (int n = 1; n <= LevelCount; ++n) {
             SCOPED_TRACE("level " + std::to_string(n) + (end == End::Won ? ", won" : ", lost"));
             forgetAssets();
             player = Player{};
             script = headless::Script{};
-            const ChallengeLevel& level = challengeTable[n - 1];
+            const LevelRule& level = levelRules[n - 1];
             const LevelSeen seen = playLevel(player, script, folder, n, end);
             ASSERT_TRUE(seen.prompt && seen.results);
             EXPECT_TRUE(showsBodyText(seen.prompt.get(), level.objective, promptMessageX(level.objective), 105))
                 << "the prompt";
             EXPECT_EQ(seen.objective, level.objective);
             EXPECT_EQ(seen.mode, level.mode);
-            if (level.mode == FixedTimer || level.mode == RelativeTimer) {
-                EXPECT_EQ(seen.timeLeft, level.mode == FixedTimer ? 60 : 20);
+            if (level.limitKind == Limit::Time) {
+                EXPECT_EQ(seen.timeLeft, level.limit);
             }
-            const bool checked = level.goal == LevelGoal::SetSize || level.goal == LevelGoal::GroupCount;
-            EXPECT_EQ(seen.goalCheckInstalled, checked);
+            EXPECT_EQ(seen.tracks, level.newTrack ? 2u : 1u) << "the intro's track, and the level's own";
+            EXPECT_TRUE(seen.playingShortOfIt) << "ended one short of its " << (end == End::Won ? "goal" : "limit");
             EXPECT_TRUE(seen.goalCheckGoneAfter);
-            char headline[32];
-            std::snprintf(headline, sizeof headline, "You completed level %i", n);
-            EXPECT_TRUE(showsBodyText(seen.results.get(), end == End::Won ? headline : "You failed", -1, 62));
-            EXPECT_EQ(levelState(n), end == End::Won ? Completed : Open);
             EXPECT_EQ(seen.cursorAfter, 1) << "the grid starts afresh on level 1";
+
+            char line[48];
+            std::snprintf(line, sizeof line, "You completed level %i", n);
+            EXPECT_TRUE(showsBodyText(seen.results.get(), end == End::Won ? line : "You failed", -1, 62));
+            // Only levels 7 and 18 announce their survival, won or not.
+            int linesBelow = 0;
+            if (level.announcesSurvival) {
+                std::snprintf(line, sizeof line, "New highscore: %i", records.longestRelTimer);
+                EXPECT_TRUE(showsBodyText(seen.results.get(), line, -1, 165)) << line;
+                EXPECT_EQ(seen.newHighScore, records.longestRelTimer);
+                linesBelow = 1;
+            } else {
+                EXPECT_EQ(seen.newHighScore, 0);
+            }
+            std::vector<int> opened;
+            for (int k = 1; k <= LevelCount; ++k)
+                if (k != n && levelState(k) == Open) opened.push_back(k);
+            std::vector<int> want = end == End::Won ? level.opens : std::vector<int>{};
+            std::vector<int> wantSorted = want;
+            std::sort(wantSorted.begin(), wantSorted.end());
+            EXPECT_EQ(opened, wantSorted);
+            // The lines run on below the box; those from y 219 on meet the key line at 220.
+            for (int k : want) {
+                const int y = 165 + 18 * linesBelow++;
+                std::snprintf(line, sizeof line, "unlocked level: %i", k);
+                if (y < 219) {
+                    EXPECT_TRUE(showsBodyText(seen.results.get(), line, -1, y)) << line;
+                }
+            }
+            EXPECT_EQ(levelState(n), end == End::Won ? Completed : Open);
         }
     }
-    // Level 4's objective keeps its padding.
-    EXPECT_EQ(std::string(challengeTable[3].objective), std::string(16, ' ') + "Explode 90 Quopz" + std::string(16, ' '));
-}
+};
+
+TEST_F(Ladder, EveryLevelAsksItsObjectiveInItsModeAndIsWonExactlyAtItsGoal) { playEveryLevel(End::Won); }
+
+TEST_F(Ladder, EveryLevelIsLostExactlyAtItsLimit) { playEveryLevel(End::Lost); }
 
 TEST_F(Ladder, TheCursorMovesAndWrapsWithUpAndLeftWinning) {
     struct Move {
@@ -352,26 +458,6 @@ TEST_F(Ladder, CompletingTheLastLevelCongratulatesAndShowsTheCredits) {
     EXPECT_TRUE(showsBodyText(congratulation.get(), "Congratulations, youve completed Quopz!", -1, 105));
     EXPECT_TRUE(showsBodyText(credits.get(), "- Credits -", -1, 0));
     for (int n = 1; n <= LevelCount; ++n) EXPECT_EQ(levelState(n), Completed);
-}
-
-TEST_F(Ladder, TheFirstTwoLevelsBringANewTrack) {
-    std::array<int, 25> states{};
-    states[0] = states[1] = states[2] = Open;
-    folder.writeSaveFile(saveWithLevels(states));
-    std::vector<size_t> tracksAtGame;
-    planGrid(player);
-    for (int n : {1, 2, 3}) {
-        planCursorTo(player, n);
-        player.then([&] { return player.idle(); }, [&] { player.tap(Buttons::A); });
-        player.then(inGame, [] { headless::sendQuit(); });
-        player.then([&] { return player.idle() && !gameInPlay(); }, [&] { player.tap(Buttons::B); });
-    }
-    player.then([&] { return onGrid(player); }, [] { headless::sendQuit(); });
-    player.attach(script);
-    script.stopAfter(4000);
-    const headless::Result r = runGame(script);
-    EXPECT_TRUE(player.done());
-    EXPECT_EQ(r.tracks.size(), 3u) << "the intro's, then one each for levels 1 and 2";
 }
 
 }  // namespace

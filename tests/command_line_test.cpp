@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,9 +83,11 @@ struct Outcome {
 };
 
 // Runs an executable with exactly the given environment and no display, so that a run that
-// got as far as the window would end with status 1 and "no display".
+// got as far as the window would end with status 1 and "no display". A run still going
+// after `limitSeconds` is killed (its status is then -1).
 Outcome runExecutable(const std::string& exe, const std::vector<std::string>& args,
-                      const std::vector<std::string>& environment, const std::string& scratch) {
+                      const std::vector<std::string>& environment, const std::string& scratch,
+                      unsigned limitSeconds = 60) {
     const std::string outPath = scratch + "/out", errPath = scratch + "/err";
     // A cross-built game runs under its emulator, which its tests are told of (scripts/arm.sh).
     std::vector<std::string> argStrings;
@@ -107,6 +112,14 @@ Outcome runExecutable(const std::string& exe, const std::vector<std::string>& ar
         _exit(127);
     }
     Outcome o;
+    // Waits for the child's end or the limit, whichever comes first (without pidfds, for
+    // the end).
+    const int ended = int(syscall(SYS_pidfd_open, child, 0));
+    if (ended >= 0) {
+        pollfd end{ended, POLLIN, 0};
+        if (poll(&end, 1, int(limitSeconds * 1000)) == 0) kill(child, SIGKILL);
+        close(ended);
+    }
     int status = 0;
     if (waitpid(child, &status, 0) == child && WIFEXITED(status)) o.status = WEXITSTATUS(status);
     o.out = readFile(outPath);
@@ -163,6 +176,41 @@ TEST(CommandLine, TheExecutableAnswers) {
         if (*c.err) EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
         else EXPECT_EQ(o.err, "");
         EXPECT_FALSE(fs::exists(home + "/.local")) << "only a start makes the player's folder";
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+// Without a display SDL would fall back on a text-art driver and run unseen in the terminal
+// for ever: unless the player chose a video driver, a start without one says so in one line
+// and stops at once (the limit only ends a run that hangs).
+TEST(CommandLine, AStartWithoutADisplaySaysSoAndStops) {
+    char pattern[] = "/tmp/quopz-display-XXXXXX";
+    const std::string root = fs::canonical(mkdtemp(pattern));
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"DISPLAY unset", {},
+         "Quopz cannot start: no graphical display, DISPLAY is not set (SDL_VIDEODRIVER chooses another "
+         "video driver).\n"},
+        {"DISPLAY empty", {"DISPLAY="},
+         "Quopz cannot start: no graphical display, DISPLAY is not set (SDL_VIDEODRIVER chooses another "
+         "video driver).\n"},
+        {"DISPLAY names a display that does not exist", {"DISPLAY=:97"},
+         "Quopz cannot start: the graphical display DISPLAY=:97 cannot be opened.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A terminal, as a player starting it from one has: the text-art drivers need it.
+        std::vector<std::string> environment = {"HOME=" + root, "PATH=/usr/bin:/bin", "TERM=xterm"};
+        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        const Outcome o = runExecutable(QUOPZ_EXECUTABLE, {}, environment, root, 20);
+        EXPECT_EQ(o.status, 1) << "-1: still running after 20 s";
+        EXPECT_EQ(o.err, c.message);
+        EXPECT_EQ(o.out, "");
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);

@@ -46,28 +46,39 @@ protected:
     headless::SurfacePtr results;
 };
 
+// What each mode sets up, as the rules write it.
 struct SetUpCase {
     GameMode mode;
     int timeLeft;  // -1: the mode leaves the clock alone
     int stars;
     const char* objective;
+    const char* panelLabel;   // the side panel's top figure, as the opening curtain shows it
+    const char* panelFigure;  // nullptr: not yet known then
     const char* headlineAfterQuit;
     GameMode modeAfter;
+    bool newTrack;
+    int longestSurvivalAfter;  // from a record of 0
 };
 
 TEST_F(GameModes, EachModeSetsUpItsGameAndAQuitEventShowsItsResults) {
+    // The overall record is 11, the no-miss record 21.
+    std::string save = "11\n4\n1\n80\n80\n0\n0\n21\n0\n0\n0\n0\n0\n";
+    for (int i = 0; i < 25; ++i) save += "0\n";
+    // clang-format off
     const SetUpCase cases[] = {
-        {FreePlay, -1, 100, "Have Fun!", "Statistics:", FreePlay},
-        {FixedTimer, 60, 100, "Get as many points as you can in 1 Minute", "You ran out of time", FixedTimer},
-        {RelativeTimer, 20, 350, "Survive for as long as possible!", "Statistics:", FreePlay},
-        {NoMiss, -1, 100, "Dont shoot without a Quop exploding!", "Statistics:", FreePlay},
-        {MultiPlayer, -1, 400, "Compete with other players", "Results:", FreePlay},
+        {FreePlay, -1, 100, "Have Fun!", "High Score:", "11", "Statistics:", FreePlay, false, 0},
+        {FixedTimer, 60, 100, "Get as many points as you can in 1 Minute", "Time Left:", "60", "You ran out of time", FixedTimer, false, 0},
+        {RelativeTimer, 20, 350, "Survive for as long as possible!", "Time Left:", "20", "Statistics:", FreePlay, false, 20},
+        {NoMiss, -1, 100, "Dont shoot without a Quop exploding!", "High Score:", "21", "Statistics:", FreePlay, true, 0},
+        {MultiPlayer, -1, 400, "Compete with other players", "Player:", nullptr, "Results:", FreePlay, false, 0},
     };
+    // clang-format on
     for (const SetUpCase& c : cases) {
         SCOPED_TRACE(c.objective);
         TearDown();
         player = Player{};
         script = headless::Script{};
+        folder.writeSaveFile(save);
         playState.timeLeft = -7;  // what a mode without a clock leaves alone
         planStart(player, c.mode);
         struct {
@@ -76,7 +87,13 @@ TEST_F(GameModes, EachModeSetsUpItsGameAndAQuitEventShowsItsResults) {
             const char* objectiveText;
         } seen{};
         int starsAtStart = -1;
+        // The last frame before the game's own: the curtain opening on the fresh board.
+        headless::SurfacePtr opening, lastFrame;
+        onStep = [&](int, bool idle) {
+            if (!idle && !gameInPlay()) lastFrame = copyOfScreen();
+        };
         player.then(inGame, [&] {
+            opening = std::move(lastFrame);
             seen.mode = playState.mode;
             seen.timeLeft = playState.timeLeft.load();
             seen.objectiveText = playState.objectiveText;
@@ -92,6 +109,11 @@ TEST_F(GameModes, EachModeSetsUpItsGameAndAQuitEventShowsItsResults) {
         else EXPECT_EQ(seen.timeLeft, -7);
         EXPECT_EQ(starsAtStart, c.stars);
         EXPECT_STREQ(seen.objectiveText, c.objective);
+        ASSERT_TRUE(opening);
+        EXPECT_TRUE(showsSmallText(opening.get(), c.panelLabel, 246, 8)) << c.panelLabel;
+        if (c.panelFigure) {
+            EXPECT_TRUE(showsSmallText(opening.get(), c.panelFigure, 246, 24)) << c.panelFigure;
+        }
         if (c.mode == MultiPlayer) {
             EXPECT_EQ(seen.playerCount, 2) << "the Players entry's built-in value";
             EXPECT_GE(seen.currentPlayer, 1);
@@ -103,8 +125,84 @@ TEST_F(GameModes, EachModeSetsUpItsGameAndAQuitEventShowsItsResults) {
         EXPECT_TRUE(showsBodyText(results.get(), c.headlineAfterQuit, -1, 62));
         EXPECT_EQ(playState.mode, c.modeAfter);
         EXPECT_EQ(playState.playerCount, 1);
-        // Only a no-miss game brings a new track (the first starts with the program).
-        EXPECT_EQ(r.tracks.size(), c.mode == NoMiss ? 2u : 1u);
+        EXPECT_EQ(r.tracks.size(), c.newTrack ? 2u : 1u) << "the first track starts with the program";
+        EXPECT_EQ(records.longestRelTimer, c.longestSurvivalAfter);
+    }
+}
+
+// A shot from Top 1 into column 0 that explodes two sets of three: 6 quops, 12 points.
+void layTwoSets() {
+    layKinds({"1.........", "1.........", "2.........", "2.........", "..........",
+              "..........", "..........", "..........", "..........", "3........."});
+    board[1][3].kind = 2;
+    countBoard();
+    playState.currentQuop.kind = 1;
+}
+
+// What each mode does after a shot and at its end, as the rules write it: the state one short
+// of the end must keep the game going, the end itself must end it.
+struct EndCase {
+    GameMode mode;
+    int granted;      // seconds a shot of 6 quops adds
+    bool passesTurn;  // the shot passes the turn and uses one up
+    void (*shortOfEnd)();
+    void (*atEnd)();  // nullptr: the mode has no end of its own; a quit event ends it
+    const char* headline;
+};
+
+TEST_F(GameModes, EachModeRunsItsAfterShotStepAndEndsExactlyAtItsEnd) {
+    // clang-format off
+    const EndCase cases[] = {
+        {FreePlay, 0, false, [] { playState.timeLeft = -1; playState.consecutiveMisses = 1; playState.turnsLeft = 0; },
+         nullptr, "Statistics:"},
+        {FixedTimer, 0, false, [] { playState.timeLeft = 0; }, [] { playState.timeLeft = -1; }, "You ran out of time"},
+        {RelativeTimer, 5, false, [] { playState.timeLeft = 0; }, [] { playState.timeLeft = -1; }, "You ran out of time"},
+        {NoMiss, 0, false, [] { playState.consecutiveMisses = 0; }, [] { playState.consecutiveMisses = 1; }, "You missed"},
+        {MultiPlayer, 0, true, [] { playState.turnsLeft = 1; }, [] { playState.turnsLeft = 0; }, "Results:"},
+    };
+    // clang-format on
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.headline);
+        TearDown();
+        player = Player{};
+        script = headless::Script{};
+        onStep = {};
+        planStart(player, c.mode);
+        struct {
+            int survival, player, turns;
+        } before{}, after{};
+        player.then([] { return inGame() && playState.shotReady; }, [&] {
+            before = {playState.survivalTime, playState.currentPlayer, playState.turnsLeft};
+            layTwoSets();
+            player.tap(Buttons::A);
+        });
+        // The short state is set right after a tick, so that no tick falls in the frames after.
+        int lastTime = playState.timeLeft;
+        player.then([&] {
+            const bool ticked = playState.timeLeft != lastTime;
+            lastTime = playState.timeLeft;
+            const bool timed = c.mode == FixedTimer || c.mode == RelativeTimer;
+            return inGame() && playState.shotReady && playState.shots == 1 && (ticked || !timed);
+        }, [&] {
+            after = {playState.survivalTime, playState.currentPlayer, playState.turnsLeft};
+            c.shortOfEnd();
+        });
+        int frames = 0;
+        bool playingShortOfEnd = false;
+        player.then([&] { return ++frames > 5; }, [&] {
+            playingShortOfEnd = inGame();
+            if (c.atEnd) c.atEnd();
+            else headless::sendQuit();
+        });
+        finish(6000);
+        EXPECT_TRUE(player.done());
+        EXPECT_EQ(playState.lastShot.quops, 6);
+        EXPECT_EQ(after.survival - before.survival, c.granted);
+        EXPECT_EQ(after.player != before.player, c.passesTurn);
+        EXPECT_EQ(before.turns - after.turns, c.passesTurn ? 1 : 0);
+        EXPECT_TRUE(playingShortOfEnd);
+        ASSERT_TRUE(results);
+        EXPECT_TRUE(showsBodyText(results.get(), c.headline, -1, 62));
     }
 }
 

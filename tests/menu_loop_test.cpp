@@ -5,7 +5,14 @@
 #include "test_support.h"
 
 #include "app/assets.h"
+#include "app/startup.h"
 #include "audio/audio.h"
+#include "gfx/draw.h"
+#include "menus/high_scores.h"
+#include "modes/challenge.h"
+#include "modes/game_modes.h"
+#include "modes/play_loop.h"
+#include "modes/tutorial.h"
 #include "gfx/screen_input.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_loop.h"
@@ -17,6 +24,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -126,30 +134,47 @@ TEST_F(MenuLoop, UpWinsOverDownAndDiagonalsMoveNothing) {
     EXPECT_EQ(firstMove, 4) << "up, held with down, wraps from the first entry to the last";
 }
 
-struct OptionCase {
+// Every option entry's range as the rules give it: left below the least value wraps to the
+// greatest, right above the greatest to the least.
+struct OptionRange {
     const char* name;
+    int menu, entry, min, max;
+};
+const OptionRange optionRanges[] = {
+    {"Players", MultiPlayerMenu, 0, 2, 6},
+    {"Turn Limit", MultiPlayerMenu, 1, 2, 50},
+    {"Quop Speed", OptionsMenu, QuopSpeedEntry, 1, 3},
+    {"Quop Set", OptionsMenu, QuopSetEntry, 1, 2},
+    {"Volume", OptionsMenu, VolumeEntry, 0, 128},
+};
+
+struct OptionCase {
+    std::string name;
     int menu, entry, start, button, want;
 };
 
 TEST_F(MenuLoop, OptionValuesStepAndWrapPastEitherEnd) {
-    const OptionCase cases[] = {
-        {"players below 2 wrap to 6", MultiPlayerMenu, 0, 2, Buttons::Left, 6},
-        {"turn limit above 50 wraps to 2", MultiPlayerMenu, 1, 50, Buttons::Right, 2},
-        {"volume below 0 wraps to 128", OptionsMenu, VolumeEntry, 0, Buttons::Left, 128},
+    std::vector<OptionCase> cases = {
         {"a volume above 128 becomes 0 on right", OptionsMenu, VolumeEntry, 150, Buttons::Right, 0},
         {"a volume above 128 becomes 0 on left", OptionsMenu, VolumeEntry, 150, Buttons::Left, 0},
         {"a volume read as INT_MAX steps without overflow", OptionsMenu, VolumeEntry, INT_MAX, Buttons::Right, 0},
         {"an action entry has no value to change", MainMenu, 1, 0, Buttons::Right, 0},
-        {"quop speed wraps 3 to 1", OptionsMenu, QuopSpeedEntry, 3, Buttons::Right, 1},
         {"volume steps down by one", OptionsMenu, VolumeEntry, 90, Buttons::Left, 89},
     };
+    for (const OptionRange& o : optionRanges) {
+        const std::string n = o.name;
+        cases.push_back({n + ": left from the least wraps", o.menu, o.entry, o.min, Buttons::Left, o.max});
+        cases.push_back({n + ": right from the greatest wraps", o.menu, o.entry, o.max, Buttons::Right, o.min});
+        cases.push_back({n + ": right from the least steps", o.menu, o.entry, o.min, Buttons::Right, o.min + 1});
+        cases.push_back({n + ": left from the greatest steps", o.menu, o.entry, o.max, Buttons::Left, o.max - 1});
+    }
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         player = Player{};
         script = headless::Script{};
         menus[c.menu][c.entry].value = c.start;
-        GameFolder folder;  // the quop speed writes the save file
+        GameFolder folder;  // the quop speed writes the save file, the quop set loads pictures
         player.then([] { return true; }, [&] {
             if (c.entry > 0) player.press(Buttons::Down);
         });
@@ -159,6 +184,7 @@ TEST_F(MenuLoop, OptionValuesStepAndWrapPastEitherEnd) {
         });
         for (int i = 0; i < 4; ++i) player.then([] { return true; }, [] {});
         run(c.menu);
+        forgetAssets();
         EXPECT_EQ(menus[c.menu][c.entry].value, c.want);
         if (c.menu == OptionsMenu && c.entry == VolumeEntry) {
             EXPECT_EQ(settings.volume, c.want) << "a volume change reaches the settings at once";
@@ -168,9 +194,104 @@ TEST_F(MenuLoop, OptionValuesStepAndWrapPastEitherEnd) {
             EXPECT_EQ(musicVolume, mixerStart) << "only the Volume entry reaches the mixer";
         }
         if (c.menu == OptionsMenu && c.entry == QuopSpeedEntry) {
-            EXPECT_EQ(settings.quopSpeed, 2) << "the speed applies at once";
-            EXPECT_EQ(folder.readSaveFile().substr(0, 4), std::to_string(records.overallHighScore) + "\n2\n")
+            const int speed[] = {0, 2, 4, 8};
+            EXPECT_EQ(settings.quopSpeed, speed[c.want]) << "the speed applies at once";
+            EXPECT_EQ(folder.readSaveFile().substr(0, 4),
+                      std::to_string(records.overallHighScore) + "\n" + std::to_string(speed[c.want]) + "\n")
                 << "and is stored";
+        }
+    }
+}
+
+TEST_F(MenuLoop, EachMenuWrapsBetweenItsFirstAndItsLastEntry) {
+    struct Case {
+        int menu, last;
+    };
+    for (const Case c : {Case{MainMenu, 4}, Case{SinglePlayerMenu, 4}, Case{TimerMenu, 1}, Case{MultiPlayerMenu, 2},
+                         Case{OptionsMenu, 4}, Case{PauseMenu, 3}}) {
+        SCOPED_TRACE(c.menu);
+        SetUp();
+        player = Player{};
+        script = headless::Script{};
+        int upFromFirst = -1;
+        player.then([] { return true; }, [&] { player.tap(Buttons::Up); });
+        player.then([] { return selectedItem != 0; }, [&] {
+            upFromFirst = selectedItem;
+            player.tap(Buttons::Down);
+        });
+        player.then([] { return selectedItem == 0; }, [] {});
+        run(c.menu);
+        EXPECT_TRUE(player.done()) << "down from the last entry wraps to the first";
+        EXPECT_EQ(upFromFirst, c.last);
+    }
+}
+
+// Every filled entry as the rules write it. Entries with x -1 are centred on the screen and
+// as wide as their measuring text; an action of nullptr is an option's, which does nothing.
+struct EntryRule {
+    int menu, index;
+    const char* label;
+    int x, width;
+    const char* measure;
+    bool option;
+    int min, max, builtIn;
+    MenuAction action;
+};
+
+TEST(MenuTable, EveryEntryAsTheRulesWriteIt) {
+    // clang-format off
+    const EntryRule rules[] = {
+        {MainMenu, 0, "Single Player", 100, 120, nullptr, false, 0, 0, 0, goToSinglePlayerMenu},
+        {MainMenu, 1, "Multi-Player", 105, 110, nullptr, false, 0, 0, 0, goToMultiPlayerMenu},
+        {MainMenu, 2, "High Scores", 111, 101, nullptr, false, 0, 0, 0, showHighScores},
+        {MainMenu, 3, "Options", 127, 65, nullptr, false, 0, 0, 0, openOptions},
+        {MainMenu, 4, "Quit", 141, 38, nullptr, false, 0, 0, 0, leaveProgram},
+        {SinglePlayerMenu, 0, "Challenge Mode", -1, 0, "Challenge Mode", false, 0, 0, 0, showLevelGrid},
+        {SinglePlayerMenu, 1, "Timer Mode", 112, 95, nullptr, false, 0, 0, 0, goToTimerMenu},
+        {SinglePlayerMenu, 2, "No-Miss Mode", -1, 0, "No-Miss Mode", false, 0, 0, 0, startNoMiss},
+        {SinglePlayerMenu, 3, "FreePlay", 122, 75, nullptr, false, 0, 0, 0, startFreePlay},
+        {SinglePlayerMenu, 4, "Tutorial", -1, 0, "Tutorial", false, 0, 0, 0, runTutorial},
+        {TimerMenu, 0, "Fixed Timer", 108, 103, nullptr, false, 0, 0, 0, startFixedTimer},
+        {TimerMenu, 1, "Relative Timer", 96, 128, nullptr, false, 0, 0, 0, startRelativeTimer},
+        {MultiPlayerMenu, 0, "Players: ", 112, 95, nullptr, true, 2, 6, 2, nullptr},
+        {MultiPlayerMenu, 1, "Turn Limit: ", -1, 0, "Turn Limit:   ", true, 2, 50, 20, nullptr},
+        {MultiPlayerMenu, 2, "Start!", -1, 0, "Start !", false, 0, 0, 0, startMultiPlayer},
+        {OptionsMenu, 0, "Quop Speed: ", 100, 120, nullptr, true, 1, 3, 1, nullptr},
+        {OptionsMenu, 1, "Quop Set: ", -1, 0, "Quop Set:  ", true, 1, 2, 1, nullptr},
+        {OptionsMenu, 2, "Volume: ", -1, 0, "Volume:    ", true, 0, 128, 90, nullptr},
+        {OptionsMenu, 3, "Save Settings", -1, 0, "Save Settings", false, 0, 0, 0, saveSettings},
+        {OptionsMenu, 4, "Reset Settings", -1, 0, "Reset Settings", false, 0, 0, 0, resetSettings},
+        {PauseMenu, 0, "Return to Game", -1, 0, "Return to Game", false, 0, 0, 0, returnToGame},
+        {PauseMenu, 1, "Reset Game", -1, 0, "Reset Game", false, 0, 0, 0, resetGame},
+        {PauseMenu, 2, "Options", -1, 0, "Options", false, 0, 0, 0, openOptions},
+        {PauseMenu, 3, "Quit to Menu", -1, 0, "Quit to Menu", false, 0, 0, 0, quitToMenu},
+    };
+    // clang-format on
+    GameFolder folder;  // the font the centred entries are measured with
+    std::vector<int> measured;
+    runOnBareMachine(headless::Script{}, [&] {
+        TTF_Init();
+        ASSERT_TRUE(openFonts());
+        buildMenus();
+        for (const EntryRule& r : rules) measured.push_back(r.measure ? largeTextWidth(r.measure) : r.width);
+    });
+    forgetAssets();
+    ASSERT_EQ(measured.size(), std::size(rules));
+    for (size_t i = 0; i < std::size(rules); ++i) {
+        const EntryRule& r = rules[i];
+        const MenuItem& item = menus[r.menu][r.index];
+        SCOPED_TRACE(r.label);
+        EXPECT_STREQ(item.label, r.label);
+        EXPECT_EQ(item.width, measured[i]);
+        EXPECT_EQ(item.x, r.x >= 0 ? r.x : (320 - measured[i]) / 2);
+        EXPECT_EQ(item.y, 70 + 24 * r.index);
+        EXPECT_EQ(item.isOption, r.option);
+        if (r.option) {
+            EXPECT_EQ(item.min, r.min);
+            EXPECT_EQ(item.max, r.max);
+            EXPECT_EQ(item.value, r.builtIn);
+        } else {
+            EXPECT_EQ(item.action, r.action);
         }
     }
 }

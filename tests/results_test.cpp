@@ -5,6 +5,7 @@
 #include "bare_machine.h"
 #include "board/board.h"
 #include "board/shot.h"
+#include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "menus/menu_model.h"
 #include "modes/results.h"
@@ -85,38 +86,50 @@ void layTwoSetsInColumnZero() {
     playState.nextQuop.kind = 3;
 }
 
-TEST(Records, RaisedAfterEveryShotAndTheGameScoreAnnounced) {
-    struct Case {
-        const char* name;
-        GameMode mode;
-        int Records::*modeRecord;  // the mode's own score record, if any
+// Which of the eight records one shot raises in each mode: a shot of 12 points, two sets and
+// six quops, from records of 0 (the overall one 5).
+struct RecordsCase {
+    GameMode mode;
+    int overall, bestShot, longestSurvival, noMiss, mostSets, mostQuops, relTimer, fixedTimer;
+};
+
+TEST(Records, EachModeRaisesItsOwnAfterEveryShotAndTheGameScoreIsAnnounced) {
+    // clang-format off
+    const RecordsCase cases[] = {
+        //  mode            overall shot surv noMiss sets quops rel fixed
+        {FreePlay,          12,     12,  0,   0,     2,   6,    0,  0},
+        {Challenge,         12,     12,  0,   0,     2,   6,    0,  0},
+        {MultiPlayer,       12,     12,  0,   0,     2,   6,    0,  0},
+        {RelativeTimer,     12,     12,  0,   0,     2,   6,    12, 0},
+        {FixedTimer,        12,     12,  0,   0,     2,   6,    0,  12},
+        {NoMiss,            12,     12,  0,   12,    2,   6,    0,  0},
     };
-    const Case cases[] = {
-        {"free play", FreePlay, nullptr},
-        {"no-miss", NoMiss, &Records::noMissHighScore},
-        {"fixed timer", FixedTimer, &Records::fixedTimerHighScore},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // clang-format on
+    GameFolder folder;  // the relative timer stores its record at once
+    for (const RecordsCase& c : cases) {
+        SCOPED_TRACE(c.mode);
         records = Records{};
         records.overallHighScore = 5;
         runOnBareMachine(headless::Script{}, [&] {
             layTwoSetsInColumnZero();
             playState.mode = c.mode;
+            playState.playerCount = c.mode == MultiPlayer ? 2 : 1;
+            playState.turnsLeft = 10;
+            playState.timeLeft = 20;
+            playState.survivalTime = 20;
             fireShot();
         });
         ASSERT_EQ(playState.lastShot.groupCount, 2);
         EXPECT_EQ(playState.scores[1], 12);
-        EXPECT_EQ(records.bestShotScore, 12);
-        EXPECT_EQ(records.mostSetsInShot, 2);
-        EXPECT_EQ(records.mostQuopsInShot, 6);
-        EXPECT_EQ(records.overallHighScore, 12);
+        EXPECT_EQ(records.overallHighScore, c.overall);
+        EXPECT_EQ(records.bestShotScore, c.bestShot);
+        EXPECT_EQ(records.longestRelTimer, c.longestSurvival) << "kept at the end of the game, not after a shot";
+        EXPECT_EQ(records.noMissHighScore, c.noMiss);
+        EXPECT_EQ(records.mostSetsInShot, c.mostSets);
+        EXPECT_EQ(records.mostQuopsInShot, c.mostQuops);
+        EXPECT_EQ(records.relTimerHighScore, c.relTimer);
+        EXPECT_EQ(records.fixedTimerHighScore, c.fixedTimer);
         EXPECT_EQ(playState.newHighScore, 12);
-        if (c.modeRecord) {
-            EXPECT_EQ(records.*c.modeRecord, 12);
-        }
-        EXPECT_EQ(records.noMissHighScore, c.mode == NoMiss ? 12 : 0);
-        EXPECT_EQ(records.fixedTimerHighScore, c.mode == FixedTimer ? 12 : 0);
     }
     // A record that is not beaten stays, and announces nothing.
     records = Records{};
@@ -196,6 +209,68 @@ TEST_F(ResultsScreen, ACompletedLevelListsWhatItOpensUnderTheNewHighScore) {
         EXPECT_EQ(levelState(6), Open);
         // Lines 14, 15 and 19 of the file: levels 1, 2 and 6.
         EXPECT_NE(saved.find("\n2\n1\n0\n0\n0\n1\n"), std::string::npos) << "stored before the wait";
+    }
+}
+
+// Each result code's headline and fourth line, under the three lines every game shows.
+TEST_F(ResultsScreen, EachCodeShowsItsHeadlineAndItsLines) {
+    struct Case {
+        ResultCode code;
+        int players;
+        const char* headline;
+        const char* fourthLine;  // at (22, 140); the score follows it right-aligned unless it holds them all
+    };
+    const Case cases[] = {
+        {ResultStatistics, 1, "Statistics:", "score:"},
+        {1, 1, "You completed level 1", "score:"},
+        {25, 1, "You completed level 25", "score:"},
+        {ResultMultiPlayer, 2, "Results:", "1P: 31 2P: 42"},
+        {ResultMultiPlayer, 6, "Results:", "1P: 31 2P: 42 3P: 53 4P: 64 5P: 75 6P: 86"},
+        {ResultOutOfTime, 1, "You ran out of time", "score:"},
+        {ResultMissed, 1, "You missed", "score:"},
+        {ResultFailed, 1, "You failed", "score:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headline);
+        TearDown();
+        headless::Script script;
+        Player player;
+        player.then([] { return onMenu(MainMenu); }, [&] {
+            records.challengeState = {};
+            playState.newHighScore = 0;
+            playState.quopsExploded = 37;
+            playState.shots = 12;
+            playState.startSeconds = 1017;
+            playState.endSeconds = 1062;
+            playState.playerCount = c.players;
+            playState.currentPlayer = 1;
+            for (int p = 1; p <= 6; ++p) playState.scores[p] = 20 + 11 * p;
+            showResults(c.code);
+        });
+        // Read while the game's fonts are open: its texts are measured with them.
+        bool seen = false;
+        player.attach(script, [&](int, bool idle) {
+            if (!idle || seen) return;
+            seen = true;
+            headless::SurfacePtr shown = copyOfScreen();
+            auto right = [](const char* figure) {
+                headless::SurfacePtr r(renderBodyText(figure, 255, 255, 255));
+                return 238 - (r ? r->w : 0);
+            };
+            EXPECT_TRUE(showsBodyText(shown.get(), c.headline, -1, 62));
+            EXPECT_TRUE(showsBodyText(shown.get(), "Quopz Destroyed:", 22, 80));
+            EXPECT_TRUE(showsBodyText(shown.get(), "37", right("37"), 80));
+            EXPECT_TRUE(showsBodyText(shown.get(), "Shots:", 22, 100));
+            EXPECT_TRUE(showsBodyText(shown.get(), "12", right("12"), 100));
+            EXPECT_TRUE(showsBodyText(shown.get(), "Time Taken:", 22, 120));
+            EXPECT_TRUE(showsBodyText(shown.get(), "45", right("45"), 120));
+            EXPECT_TRUE(showsBodyText(shown.get(), c.fourthLine, 22, 140));
+            EXPECT_EQ(showsBodyText(shown.get(), "31", right("31"), 140), c.code != ResultMultiPlayer);
+            headless::sendPress(Buttons::B);
+        });
+        script.stopAfter(200);
+        runGame(script);
+        EXPECT_TRUE(seen);
     }
 }
 

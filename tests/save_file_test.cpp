@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +122,11 @@ std::set<std::string> namesIn(const char* folder) {
     }
     return names;
 }
+
+// The temporary file of a save whose process is gone (no pid is that high), and the name
+// this process's own saves would have with another serial.
+const std::string DeadSavesTemporary = "data/2.png.999999999.7.new";
+std::string ownTemporary() { return "data/2.png." + std::to_string(getpid()) + ".12.new"; }
 
 // One system call of the save file failing with a chosen error, swapped in through the
 // save's table of calls and put back when the object goes.
@@ -309,9 +316,10 @@ TEST(SaveFile, WritesEveryFieldAndReadsItBack) {
     for (auto [entry, speed] : speeds) {
         SCOPED_TRACE(entry);
         GameFolder folder({"2.png"});
-        // A temporary file left by a crash must not get in the way.
+        // A temporary file left by a killed save must not get in the way.
         folder.writeSaveFile("");
-        std::rename("data/2.png", "data/2.png.new");
+        const std::set<std::string> names = namesIn("data");
+        std::rename("data/2.png", DeadSavesTemporary.c_str());
 
         Fields written{};
         for (int i = 0; i < FieldCount; ++i) written[i] = i * 1237 - 9000;
@@ -324,13 +332,33 @@ TEST(SaveFile, WritesEveryFieldAndReadsItBack) {
 
         ASSERT_TRUE(writeSaveFile());
         EXPECT_EQ(folder.readSaveFile(), fileText(written));
-        EXPECT_FALSE(exists("data/2.png.new"));
+        EXPECT_EQ(namesIn("data"), names) << "a temporary file is left";
 
         resetState(before());
         ASSERT_TRUE(readSaveFile());
         EXPECT_EQ(currentFields(), written);
         EXPECT_EQ(optionEntry(QuopSpeedEntry).value, entry);
     }
+}
+
+// Two copies of the game saving at once: two processes save through the game's own writer
+// as fast as they can while a third reads the file all the while (tests/tools/save_writer.cpp;
+// scripts/faults.sh runs it longer). Never an empty or torn file, every save lands, and
+// the file ends as one of them last wrote it.
+TEST(SaveFile, TwoCopiesSavingAtOnceLeaveOneWholeSave) {
+    GameFolder folder({"2.png"});
+    std::string command;
+    if (const char* emulator = std::getenv("QUOPZ_TEST_EMULATOR")) command = std::string(emulator) + " ";
+    command += QUOPZ_SAVE_WRITER " --race 300 2>&1";
+    std::FILE* out = popen(command.c_str(), "r");
+    ASSERT_TRUE(out);
+    std::string report;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, out)) report += buffer;
+    const int status = pclose(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+    EXPECT_NE(report.find("every save landed: yes; "), std::string::npos) << report;
+    EXPECT_NE(report.find(" 0 empty, 0 torn, 0 older"), std::string::npos) << report;
 }
 
 // A save that cannot complete keeps the previous file whole and lets the game go on.
@@ -368,14 +396,7 @@ TEST_F(SaveFileFailure, FullDisk) {
 
     EXPECT_FALSE(written);
     EXPECT_EQ(folder.readSaveFile(), oldText);
-    EXPECT_FALSE(exists("data/2.png.new"));
-}
-
-TEST_F(SaveFileFailure, TemporaryFileCannotBeCreated) {
-    // Permissions do not stop root, but nothing can open a folder for writing.
-    ASSERT_EQ(mkdir("data/2.png.new", 0755), 0);
-    EXPECT_FALSE(writeSaveFile());
-    EXPECT_EQ(folder.readSaveFile(), oldText);
+    EXPECT_EQ(namesIn("data"), namesBefore);
 }
 
 TEST_F(SaveFileFailure, ReplacingTheFileFails) {
@@ -384,7 +405,7 @@ TEST_F(SaveFileFailure, ReplacingTheFileFails) {
     ASSERT_EQ(mkdir("data/2.png", 0755), 0);
     ASSERT_EQ(mkdir("data/2.png/keep", 0755), 0);
     EXPECT_FALSE(writeSaveFile());
-    EXPECT_FALSE(exists("data/2.png.new"));
+    EXPECT_EQ(namesIn("data"), namesBefore);
     EXPECT_TRUE(exists("data/2.png/keep"));
 }
 
@@ -492,7 +513,9 @@ TEST_F(SaveFileFailure, LinkedSaveIsReplacedWhereItLives) {
             EXPECT_EQ(readlink(link.c_str(), held, sizeof held - 1), ssize_t(to.size())) << link;
             EXPECT_EQ(held, to);
         }
-        EXPECT_FALSE(anythingAt(c.file + ".new"));
+        const std::string fileFolder = c.file.substr(0, c.file.rfind('/'));
+        for (const std::string& name : namesIn(fileFolder.c_str()))
+            EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0) << name;
         EXPECT_EQ(namesIn("data"), namesBefore);
 
         std::error_code ignored;
@@ -515,40 +538,60 @@ TEST_F(SaveFileFailure, KeepsPermissionBits) {
     umask(savedMask);
 }
 
-// Whatever holds the temporary file's name (the remains of a killed save, or something
-// planted there) is removed, never written through or into. What cannot be removed (another
-// user's link in a shared folder) stops the save.
-TEST_F(SaveFileFailure, TemporaryNameIsTakenAfresh) {
-    const std::pair<const char*, std::function<void()>> cases[] = {
-        {"a file left by a killed save", [] { writeText("data/2.png.new", "17\n4\n"); }},
-        {"a link to another file", [] { ASSERT_EQ(symlink("../victim", "data/2.png.new"), 0); }},
-        {"a link to nowhere", [] { ASSERT_EQ(symlink("../nowhere", "data/2.png.new"), 0); }},
-        {"a second name of another file", [] { ASSERT_EQ(link("victim", "data/2.png.new"), 0); }},
+// A killed save's temporary file goes at the next save, and whatever is planted at a
+// temporary name is removed as a name (a link, never what it leads to), never written
+// through or into. What cannot be removed (another user's link in a shared folder, a
+// folder) stays and stops nothing: every save has a name of its own.
+TEST_F(SaveFileFailure, TemporaryNamesOfOtherSavesNeverStopOne) {
+    struct Case {
+        const char* name;
+        std::function<void(const char* at)> make;
     };
-    for (const auto& [name, make] : cases) {
-        for (bool removable : {true, false}) {
-            SCOPED_TRACE(std::string(name) + (removable ? "" : ", not removable"));
-            writeText("victim", "the player's own\n");
-            folder.writeSaveFile(oldText);
-            make();
-            const std::string planted = readText("data/2.png.new");
-            bool replaced;
-            {
-                InjectedFault fault(Call::Unlink, removable ? 0 : 1, EPERM);
-                replaced = writeSaveFile();
-            }
-            EXPECT_EQ(replaced, removable);
-            EXPECT_EQ(folder.readSaveFile(), removable ? newText : oldText);
-            EXPECT_EQ(readText("victim"), "the player's own\n");
-            EXPECT_FALSE(anythingAt("nowhere"));
-            if (removable) {
+    const Case cases[] = {
+        {"a file left by a killed save", [](const char* at) { writeText(at, "17\n4\n"); }},
+        {"a link to another file", [](const char* at) { ASSERT_EQ(symlink("../victim", at), 0); }},
+        {"a link to nowhere", [](const char* at) { ASSERT_EQ(symlink("../nowhere", at), 0); }},
+        {"a second name of another file", [](const char* at) { ASSERT_EQ(link("victim", at), 0); }},
+        {"a folder", [](const char* at) { ASSERT_EQ(mkdir(at, 0755), 0); }},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& at : {DeadSavesTemporary, ownTemporary(), std::string("data/2.png.new")}) {
+            for (bool removable : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + " at " + at + (removable ? "" : ", not removable"));
+                writeText("victim", "the player's own\n");
+                folder.writeSaveFile(oldText);
+                c.make(at.c_str());
+                const std::string planted = readText(at);
+                bool replaced;
+                {
+                    InjectedFault fault(Call::Unlink, removable ? 0 : 1, EPERM);
+                    replaced = writeSaveFile();
+                }
+                EXPECT_TRUE(replaced);
+                EXPECT_EQ(folder.readSaveFile(), newText);
+                EXPECT_EQ(readText("victim"), "the player's own\n");
+                EXPECT_FALSE(anythingAt("nowhere"));
+                // Only this game's own pattern of names is ever removed, and never a folder.
+                const bool goes = removable && at != "data/2.png.new" && std::string(c.name) != "a folder";
+                EXPECT_EQ(anythingAt(at), !goes);
+                if (!goes) {
+                    EXPECT_EQ(readText(at), planted);
+                    std::error_code ignored;
+                    std::filesystem::remove(at, ignored);
+                }
                 EXPECT_EQ(namesIn("data"), namesBefore);
-            } else {
-                EXPECT_EQ(readText("data/2.png.new"), planted);
-                ASSERT_EQ(unlink("data/2.png.new"), 0);
             }
         }
     }
+}
+
+// A copy of the game that is still running may be in the middle of its own save: its
+// temporary file is left alone.
+TEST_F(SaveFileFailure, LeavesTheTemporaryFileOfACopyStillRunning) {
+    const std::string running = "data/2.png." + std::to_string(getppid()) + ".3.new";
+    writeText(running, "5\n");
+    EXPECT_TRUE(writeSaveFile());
+    EXPECT_EQ(readText(running), "5\n");
 }
 
 }  // namespace

@@ -226,6 +226,20 @@ bool showsLargeText(SDL_Surface* frame, const char* text, int x, int y) {
     return showsText(frame, fontSet.large, text, x, y);
 }
 
+bool showsSmallText(SDL_Surface* frame, const char* text, int x, int y) {
+    return showsText(frame, fontSet.small, text, x, y);
+}
+
+void layKinds(const std::vector<std::string>& rows) {
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const char c = rows.at(y).at(x);
+            board[x][y].kind = c == '.' ? 0 : c - '0';
+            board[x][y].explosionDone = true;
+        }
+    countBoard();
+}
+
 bool showsTitleText(SDL_Surface* frame, const char* text, int x, int y, const headless::Rgb& colour) {
     // The title face's rendering starts 14 pixels below the place it is drawn at.
     return showsText(frame, fontSet.title, text, x, y + 14, colour, 0.9);

@@ -98,13 +98,17 @@ headless::SurfacePtr copyOfScreen();
 // Whether `frame` shows `text` in the body face, in white, with its top-left corner within
 // a few pixels of (x, y); x < 0 means centred on the screen.
 bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y);
-// The same in the large face of the menus.
+// The same in the large face of the menus, and in the small face of the side panels.
 bool showsLargeText(SDL_Surface* frame, const char* text, int x, int y);
+bool showsSmallText(SDL_Surface* frame, const char* text, int x, int y);
 // The same in the title face and in `colour`, where lines drawn over the text may cover a
 // little of it.
 bool showsTitleText(SDL_Surface* frame, const char* text, int x, int y, const headless::Rgb& colour);
 // Whether `frame` shows `number` in the body face, in white, with its right edge at `right`.
 bool showsBodyNumber(SDL_Surface* frame, int number, int right, int y);
+
+// Lays kinds on the board in play without touching the game's state: rows of ten, '.' empty.
+void layKinds(const std::vector<std::string>& rows);
 
 // Plans the way from the MainMenu into a game of `mode` (not Challenge), past the first
 // player's box of a multi-player game.

@@ -1,5 +1,7 @@
-// Kills saving processes at random moments and checks the save file after every kill.
-//   save_writer [kills]   1000 unless given; works in the current folder (data/2.png)
+// Kills saving processes at random moments and checks the save file after every kill; or
+// races two saving processes with a reader watching.
+//   save_writer [kills]          1000 unless given; works in the current folder (data/2.png)
+//   save_writer --race [saves]   two writers, 1000 saves each unless given
 // Each kill: a child process saves again and again through the game's own writer, and is
 // killed with SIGKILL after a random wait of up to three saves' time, so the kill falls
 // anywhere in a save or between two. Every save is a generation k whose 38 fields all
@@ -10,11 +12,14 @@
 #include "menus/menu_model.h"
 #include "save/save_file.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -76,16 +81,88 @@ int wholeGeneration() {
     return k;
 }
 
-bool exists(const char* path) {
-    struct stat st;
-    return lstat(path, &st) == 0;
+// Whether a temporary file of a save (a name ending in ".new") is in the save's folder.
+bool temporaryLeft() {
+    bool found = false;
+    if (DIR* d = opendir("data")) {
+        while (const dirent* e = readdir(d)) {
+            const std::size_t n = std::strlen(e->d_name);
+            found = found || (n > 4 && std::strcmp(e->d_name + n - 4, ".new") == 0);
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+// Writer w's i-th save is generation (w + 1) * RaceWriterSpan + i.
+constexpr int RaceWriterSpan = 10000000;
+
+// Two processes save `saves` times each through the game's writer, as fast as they can,
+// while this one reads the file again and again. Every read must be one whole generation,
+// byte for byte, and no older for its writer than one already read; every save must land
+// (report success); at the end the file is one writer's last save and no temporary file
+// is left.
+int race(long saves) {
+    if (!save(1)) {
+        std::fprintf(stderr, "save_writer: cannot save in %s\n", SaveFilePath);
+        return 1;
+    }
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        if (writers[w] < 0) {
+            std::perror("save_writer: fork");
+            return 1;
+        }
+        if (writers[w] == 0) {
+            long failed = 0;
+            for (long i = 1; i <= saves; ++i) failed += !save(int((w + 1) * RaceWriterSpan + i));
+            if (failed) std::fprintf(stderr, "save_writer: writer %d: %ld of %ld saves failed\n", w, failed, saves);
+            _exit(failed ? 2 : 0);
+        }
+    }
+    long reads = 0, empty = 0, torn = 0, older = 0;
+    int seen[2] = {0, 0};
+    int running = 2;
+    bool writersOk = true;
+    while (running > 0) {
+        const std::string text = fileText();
+        ++reads;
+        const int k = std::atoi(text.c_str());
+        const int w = k / RaceWriterSpan - 1;
+        if (text.empty()) {
+            ++empty;
+        } else if (k < 1 || text != textOf(generation(k))) {
+            if (torn++ == 0) std::fprintf(stderr, "save_writer: a torn file:\n%s", text.substr(0, 600).c_str());
+        } else if (w >= 0 && w < 2) {
+            if (k < seen[w]) ++older;
+            seen[w] = std::max(seen[w], k);
+        }
+        for (pid_t& writer : writers) {
+            int status = 0;
+            if (writer > 0 && waitpid(writer, &status, WNOHANG) == writer) {
+                writersOk = writersOk && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                writer = 0;
+                --running;
+            }
+        }
+    }
+    const int last = wholeGeneration();
+    const bool landedLast = last == RaceWriterSpan + saves || last == 2 * RaceWriterSpan + saves;
+    const bool left = temporaryLeft();
+    std::printf("two writers racing: %ld saves each, every save landed: %s; %ld reads while they "
+                "saved: %ld empty, %ld torn, %ld older than one read before; the file at the end is "
+                "%s, temporary files left: %s\n",
+                saves, writersOk ? "yes" : "no", reads, empty, torn, older,
+                landedLast ? "a writer's last save" : "NOT a writer's last save", left ? "yes" : "none");
+    return writersOk && empty == 0 && torn == 0 && older == 0 && landedLast && !left ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--race") == 0) return race(argc >= 3 ? std::atol(argv[2]) : 1000);
     const long kills = argc >= 2 ? std::atol(argv[1]) : 1000;
-    const std::string temporary = std::string(SaveFilePath) + ".new";
 
     // A first generation, and how long a save takes here.
     constexpr int Timed = 20;
@@ -116,7 +193,7 @@ int main(int argc, char** argv) {
         int status = 0;
         waitpid(child, &status, 0);
         if (!WIFSIGNALED(status)) ++failedSaves;
-        leftovers += exists(temporary.c_str());
+        leftovers += temporaryLeft();
 
         ++checked;
         const int k = wholeGeneration();
@@ -132,7 +209,7 @@ int main(int argc, char** argv) {
     // The next save clears whatever temporary file the last kill left.
     if (!save(last + 1)) ++failedSaves;
     ++checked;
-    if (wholeGeneration() != last + 1 || exists(temporary.c_str())) ++torn;
+    if (wholeGeneration() != last + 1 || temporaryLeft()) ++torn;
 
     const double ms = std::chrono::duration<double, std::milli>(saveTime).count();
     std::printf("kill -9 during saves: %ld kills, %ld files checked, torn files found: %ld; "
