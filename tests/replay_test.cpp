@@ -205,6 +205,21 @@ std::string playFreePlay(Player& player, headless::Script& script, int shots, in
     return readFile("replays/last.qrp");
 }
 
+TEST_F(Replays, AGameLeftByClosingTheWindowTwiceVerifiesToWhereItWasLeft) {
+    planStart(player, FreePlay);
+    planShots(player, 3);
+    player.then(inGame, [] { headless::sendCloseRequest(); });          // the game ends
+    player.then([&] { return waitingOnResults(player); }, [] { headless::sendCloseRequest(); });  // leaves
+    player.attach(script);
+    script.stopAfter(4000);
+    EXPECT_EQ(runGame(script).ending, headless::Ending::LeftProgram);
+    ASSERT_TRUE(player.done());
+    EXPECT_NE(readFile(lastReplay()).find(" leave\n"), std::string::npos);
+    const Outcome o = runQuopz({"--verify", lastReplay()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.rfind("verified: FreePlay, 3 shots, ", 0), 0u) << o.out;
+}
+
 struct BrokenCase {
     const char* name;
     std::string (*damage)(const std::string& replay);
