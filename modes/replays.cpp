@@ -92,9 +92,9 @@ void applyStart(const ReplayStart& s) {
     for (int value : s.save) text += std::to_string(value) + "\n";
     const int quopSet = settings.quopSet;
     readSaveText(text.data(), text.size());
-    if (settings.quopSet != quopSet && !loadPictureSet()) {
-        // The pictures only change the looks; the set already loaded will do.
-    }
+    // The pictures only change the looks: if the replay's set cannot be loaded, the set
+    // already loaded shows the game as well.
+    if (settings.quopSet != quopSet) (void)loadPictureSet();
     applyVolume();
     menus[MultiPlayerMenu][0].value = s.players;
     menus[MultiPlayerMenu][1].value = s.turnLimit;
