@@ -143,7 +143,12 @@ void fireShot() {
     PlayState& p = playState;
     const Line line = lineFacing(p.shooterSide, p.shooterIndex);
     p.shots += 1;
-    p.shotReady = false;
+    // Ready again however the shot ends (leaving the program unwinds it under the harness,
+    // and the next run must not start with a quop in flight).
+    struct InFlight {
+        InFlight() { playState.shotReady = false; }
+        ~InFlight() { playState.shotReady = true; }
+    } inFlight;
 
     // Launch one pixel nearer the board than the rest position; the quop only moves along.
     Cell& quop = p.currentQuop;
@@ -199,6 +204,5 @@ void fireShot() {
 
     p.currentQuop = p.nextQuop;
     drawNextQuop();
-    p.shotReady = true;
     noteShotForReplay();
 }

@@ -148,6 +148,8 @@ TEST_F(CloseRequests, TheSecondLeavesWithinAFrameDuringAShot) {
     EXPECT_EQ(r.ending, Ending::LeftProgram);
     EXPECT_LE(r.steps, second + 1);
     EXPECT_TRUE(inFlight) << "the shot was over when the program left";
+    // A fresh process would start with the shooter loaded; the next run in this one too.
+    EXPECT_TRUE(playState.shotReady) << "the shot left behind stays in flight";
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ TEST_F(FreePlayGame, AHitIsHeardAndAMissIsNot) {
     int lastShots = 0;
     for (int i = 0; i < 30; ++i)
         player.then([] { return inGame() && playState.shotReady; }, [&] { player.tap(Buttons::A); });
+    // Only the game's own shots: before it starts the counters are whatever the last run left.
     player.attach(script, [&](int, bool) {
-        if (playState.shots != lastShots && playState.shotReady) {
+        if (inGame() && playState.shots != lastShots && playState.shotReady) {
             lastShots = playState.shots;
             groups.push_back(playState.lastShot.groupCount);
         }

@@ -196,9 +196,10 @@ TEST_F(MenuLoop, OptionValuesStepAndWrapPastEitherEnd) {
         if (c.menu == OptionsMenu && c.entry == QuopSpeedEntry) {
             const int speed[] = {0, 2, 4, 8};
             EXPECT_EQ(settings.quopSpeed, speed[c.want]) << "the speed applies at once";
-            EXPECT_EQ(folder.readSaveFile().substr(0, 4),
-                      std::to_string(records.overallHighScore) + "\n" + std::to_string(speed[c.want]) + "\n")
-                << "and is stored";
+            // The record before it is whatever earlier runs left, of any length.
+            const std::string stored =
+                std::to_string(records.overallHighScore) + "\n" + std::to_string(speed[c.want]) + "\n";
+            EXPECT_EQ(folder.readSaveFile().substr(0, stored.size()), stored) << "and is stored";
         }
     }
 }

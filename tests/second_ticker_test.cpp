@@ -41,6 +41,9 @@ constexpr Uint32 FailureTimeoutMs = 60000;
 
 TEST(SecondTicker, RestartedManyTimesLosesNoTickAndNoGrant) {
     ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0) << SDL_GetError();
+    // Counted from zero on every run of the test (--gtest_repeat runs it again in this process).
+    ticks = 0;
+    grantedShots = grantedSeconds = 0;
     playState.timeLeft = 20;
     playState.survivalTime = 20;
     playState.currentPlayer = 1;

@@ -44,18 +44,23 @@ GameFolder::GameFolder(const std::vector<std::string>& without) {
     folder = mkdtemp(pattern);
     const std::string data = folder + "/data";
     mkdir(data.c_str(), 0755);
+    auto leftOut = [&without](const std::string& name) {
+        for (const std::string& w : without)
+            if (w == name) return true;
+        return false;
+    };
     for (const std::string& name : dataFiles()) {
-        bool skip = false;
-        for (const std::string& w : without) skip = skip || w == name;
-        if (skip) continue;
+        if (name == "2.png" || leftOut(name)) continue;
         const std::string from = std::string(QUOPZ_DATA_DIR) + "/" + name, to = data + "/" + name;
-        if (name == "2.png") {
-            std::ifstream in(from, std::ios::binary);
-            std::ofstream out(to, std::ios::binary);
-            out << in.rdbuf();
-        } else {
-            EXPECT_EQ(symlink(from.c_str(), to.c_str()), 0) << to;
-        }
+        EXPECT_EQ(symlink(from.c_str(), to.c_str()), 0) << to;
+    }
+    // The build's own data/2.png is whoever plays from build/; every test starts from the
+    // first save an install gets, whatever was played there.
+    if (!leftOut("2.png")) {
+        std::ifstream in(QUOPZ_FIRST_SAVE, std::ios::binary);
+        EXPECT_TRUE(in) << QUOPZ_FIRST_SAVE;
+        std::ofstream out(data + "/2.png", std::ios::binary);
+        out << in.rdbuf();
     }
     EXPECT_EQ(chdir(folder.c_str()), 0);
 }

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-// A fresh folder with data/ holding links to every built data file and a copy of the save
-// file (the program writes it). The process works in it until the object goes.
+// A fresh folder with data/ holding links to every built data file and a copy of the first
+// save file an install gets (the program writes it). The process works in it until the
+// object goes.
 class GameFolder {
 public:
     // `without` names data files (e.g. "2.png", "1.ogg") that are left out.
