@@ -890,15 +890,22 @@ def main():
     print(f"set up in {time.time() - t0:.0f} s; tests without mutants {base:.0f} s, "
           f"timeout per mutant {timeout:.0f} s", flush=True)
 
+    # The mutants run in a seeded random order, so that a run stopped early (Ctrl-C, or
+    # SIGTERM) still reports a fair sample of every folder rather than the first files.
+    order = list(chosen)
+    random.Random(args.seed).shuffle(order)
     todo = queue.Queue()
-    for s in chosen:
+    for s in order:
         todo.put(s)
+    stopping = threading.Event()
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        signal.signal(sig, lambda *_: stopping.set())
     results = []
     lock = threading.Lock()
     t_run = time.time()
 
     def work(w):
-        while True:
+        while not stopping.is_set():
             try:
                 s = todo.get_nowait()
             except queue.Empty:
@@ -916,8 +923,11 @@ def main():
     for t in threads:
         t.start()
     for t in threads:
-        t.join()
+        while t.is_alive():
+            t.join(0.5)
     elapsed = time.time() - t_run
+    if stopping.is_set():
+        print(f"\nstopped early: {len(results)} of {len(chosen)} mutants tried, in a random order")
 
     results.sort(key=lambda r: (r[0].path, r[0].start))
     print()
