@@ -1,6 +1,7 @@
 // Every game a replay: a game played through the whole program leaves replays/last.qrp,
 // which `quopz --verify` plays again headless to the same end; broken files are refused with
 // status 2, changed ones fail with status 1 and the frame; the records keep their games.
+#include "run_executable.h"
 #include "test_support.h"
 
 #include "board/board.h"
@@ -28,46 +29,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-// The game's executable, from the build, on `args`.
+// The game's executable, from the build, on `args`, in this process's environment.
 Outcome runQuopz(const std::vector<std::string>& args) {
     char scratch[] = "/tmp/quopz-replay-run-XXXXXX";
     const std::string folder = mkdtemp(scratch);
-    const std::string outPath = folder + "/out", errPath = folder + "/err";
-    std::vector<std::string> argStrings;
-    if (const char* emulator = std::getenv("QUOPZ_TEST_EMULATOR")) {
-        std::istringstream words(emulator);
-        for (std::string w; words >> w;) argStrings.push_back(w);
-    }
-    argStrings.push_back(QUOPZ_EXECUTABLE);
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Outcome o;
-    int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) o.status = WEXITSTATUS(status);
-    o.out = readFile(outPath);
-    o.err = readFile(errPath);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.push_back(*e);
+    const Outcome o = runExecutable(QUOPZ_EXECUTABLE, args, environment, folder);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return o;
