@@ -420,3 +420,42 @@ TEST_F(TextPlacement, TextBlendsOverAnyBackgroundAsSDLBlitsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of every length up to a few blocks, from even and odd columns, over noise: each pixel
+// of the rectangle follows the formula, and its neighbours keep their colours.
+TEST(BlendRect, EveryRowLengthAndStartFollowsTheFormula) {
+    std::vector<int> widths;
+    for (int w = 1; w <= 40; ++w) widths.push_back(w);
+    for (int w : {63, 64, 65, 200, 319, 320}) widths.push_back(w);
+    const Uint32 colour = 0x8C31;
+    for (int strength : {1, 150, 175, 255}) {
+        for (int left : {0, 1, 3, 7}) {
+            Surface s = noisyScreen(unsigned(strength * 7 + left));
+            Surface before = noisyScreen(unsigned(strength * 7 + left));
+            // One rectangle per width, each on rows of its own.
+            for (size_t i = 0; i < widths.size(); ++i) {
+                const int y = int(i) * 5, right = std::min(319, left + widths[i] - 1);
+                blendRect(s.get(), left, y, right, y + 2, colour, strength);
+            }
+            int wrong = 0;
+            for (size_t i = 0; i < widths.size(); ++i) {
+                const int y0 = int(i) * 5, right = std::min(319, left + widths[i] - 1);
+                for (int y = y0; y <= y0 + 4 && y < 240; ++y) {
+                    for (int x = 0; x < 320; ++x) {
+                        const Uint32 old = getPixel(before.get(), x, y);
+                        const bool covered = y <= y0 + 2 && x >= left && x <= right;
+                        const Uint32 want = covered ? referenceBlend(old, colour, strength, s->format) : old;
+                        if (getPixel(s.get(), x, y) != want && ++wrong <= 3)
+                            ADD_FAILURE() << "strength " << strength << ", width " << widths[i] << " from x "
+                                          << left << ": pixel " << x << "," << y;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+}  // namespace
