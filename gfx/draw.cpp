@@ -271,6 +271,57 @@ void blendGeneric(SDL_Surface* dest, int x1, int y1, int x2, int y2, Uint32 colo
     }
 }
 
+// A blit that SDL does as a plain copy of rows: a picture in the destination's own format,
+// neither colour-keyed nor translucent, between two unlocked software surfaces. The
+// pictures and the panel are such copies, drawn many times a frame.
+bool isPlainCopy(const SDL_Surface* src, const SDL_Surface* dest) {
+    const SDL_PixelFormat* f = src->format;
+    const SDL_PixelFormat* g = dest->format;
+    const bool translucent = (src->flags & SDL_SRCALPHA) && (f->alpha != SDL_ALPHA_OPAQUE || f->Amask);
+    return src != dest && (f->BytesPerPixel == 2 || f->BytesPerPixel == 4) && f->BytesPerPixel == g->BytesPerPixel &&
+           f->Rmask == g->Rmask && f->Gmask == g->Gmask && f->Bmask == g->Bmask && f->Amask == g->Amask &&
+           !(src->flags & SDL_SRCCOLORKEY) && !translucent && !((src->flags | dest->flags) & SDL_HWSURFACE) &&
+           !SDL_MUSTLOCK(src) && !SDL_MUSTLOCK(dest) && !src->locked && !dest->locked;
+}
+
+// The copy itself, clipped step by step as SDL_BlitSurface clips: the region to the source,
+// then to the destination's clip rectangle, moving the destination corner with it. SDL's
+// own copy goes 8 bytes at a time after a set-up of its own for every call; a row is one
+// memcpy here.
+void copyClipped(SDL_Surface* src, SDL_Rect from, SDL_Surface* dest, SDL_Rect to) {
+    int srcx = from.x, w = from.w, srcy = from.y, h = from.h;
+    if (srcx < 0) {
+        w += srcx;
+        to.x = Sint16(to.x - srcx);
+        srcx = 0;
+    }
+    w = std::min(w, src->w - srcx);
+    if (srcy < 0) {
+        h += srcy;
+        to.y = Sint16(to.y - srcy);
+        srcy = 0;
+    }
+    h = std::min(h, src->h - srcy);
+    const SDL_Rect& clip = dest->clip_rect;
+    if (int d = clip.x - to.x; d > 0) {
+        w -= d;
+        to.x = Sint16(to.x + d);
+        srcx += d;
+    }
+    if (int d = to.x + w - clip.x - clip.w; d > 0) w -= d;
+    if (int d = clip.y - to.y; d > 0) {
+        h -= d;
+        to.y = Sint16(to.y + d);
+        srcy += d;
+    }
+    if (int d = to.y + h - clip.y - clip.h; d > 0) h -= d;
+    if (w <= 0 || h <= 0) return;
+    const int bytes = src->format->BytesPerPixel;
+    const Uint8* sourceRow = static_cast<const Uint8*>(src->pixels) + srcy * src->pitch + srcx * bytes;
+    Uint8* destRow = static_cast<Uint8*>(dest->pixels) + to.y * dest->pitch + to.x * bytes;
+    for (int y = 0; y < h; ++y) std::memcpy(destRow + y * dest->pitch, sourceRow + y * src->pitch, size_t(w) * bytes);
+}
+
 }  // namespace
 
 void clearTextCache() {
@@ -348,6 +399,10 @@ int blitRegion(SDL_Surface* src, SDL_Surface* dest, int sx, int sy, int dx, int 
     if (!src || !dest) return -1;
     SDL_Rect from{Sint16(sx), Sint16(sy), Uint16(w), Uint16(h)};
     SDL_Rect to{Sint16(dx), Sint16(dy), 0, 0};
+    if (isPlainCopy(src, dest)) {
+        copyClipped(src, from, dest, to);
+        return 0;
+    }
     return SDL_BlitSurface(src, &from, dest, &to);
 }
 
