@@ -44,6 +44,11 @@ void initSystem() {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     const bool playerChose = machine == Machine::Headless || (chosen && *chosen);
     if (!playerChose) setenv("SDL_VIDEODRIVER", "x11", 1);
+    // Under sdl12-compat, SDL 2 reads some pads (PlayStation and Switch ones among them)
+    // from hidraw where it may, and numbers their buttons its own way, the d-pad among them
+    // instead of a hat. Through the kernel's driver they come as SDL 1.2 numbers them, which
+    // is what the pad's table in input.cpp is written for. SDL 1.2 itself ignores this.
+    setenv("SDL_JOYSTICK_HIDAPI", "0", 0);
     const bool started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) == 0;
     if (!playerChose) unsetenv("SDL_VIDEODRIVER");
     if (!started) {
