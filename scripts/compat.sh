@@ -58,14 +58,23 @@ loaded() {
   local what="$1"; shift
   local log; log="$(mktemp)"
   LD_DEBUG=libs LD_DEBUG_OUTPUT="$log" "$@" >/dev/null 2>&1 || true
-  if ! cat "$log".* | grep -q "calling init: $compat/libSDL-1.2.so.0" ||
-     ! cat "$log".* | grep -q "calling init: .*libSDL2-2.0.so.0"; then
+  # (grep reads the files itself: a grep -q ending a pipe early would fail it under pipefail)
+  if ! grep -q "calling init: $compat/libSDL-1.2.so.0\$" "$log".* ||
+     ! grep -q "calling init: .*/libSDL2-2.0.so.0\$" "$log".*; then
     echo "$what did not load sdl12-compat and SDL 2:" >&2
-    cat "$log".* | grep -E "calling init: .*libSDL" >&2 || true
+    grep -h -E "calling init: .*libSDL" "$log".* >&2 || true
     rm -f "$log" "$log".*
     exit 1
   fi
-  echo "  $what: $(cat "$log".* | sed -n 's/.*calling init: \(.*libSDL[-0-9.]*so[.0-9]*\)$/\1/p' | sort -u | tr '\n' ' ')"
+  # SDL 2 alone proves little (SDL_mixer's FluidSynth brings it in anyway): the machine's
+  # own SDL 1.2 must not be there at all.
+  local classic; classic="$(grep -h "calling init: .*/libSDL-1.2.so.0\$" "$log".* | grep -v "$compat/" || true)"
+  if [ -n "$classic" ]; then
+    echo "$what loaded the machine's SDL 1.2 too: $classic" >&2
+    rm -f "$log" "$log".*
+    exit 1
+  fi
+  echo "  $what: $(sed -n 's/.*calling init: \(.*libSDL[-0-9.]*so[.0-9]*\)$/\1/p' "$log".* | sort -u | tr '\n' ' ')"
   rm -f "$log" "$log".*
 }
 echo "Loaded under LD_LIBRARY_PATH:"

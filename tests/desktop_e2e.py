@@ -566,7 +566,10 @@ def sdl_libraries(pid):
 def check_sdl(run, name):
     libraries = sdl_libraries(run.process.pid)
     if REQUIRE_COMPAT:
-        must(any("/sdl12-compat/libSDL-1.2" in l for l in libraries) and
+        # SDL 2 is mapped either way (SDL_mixer's FluidSynth links it): what counts is
+        # that the one SDL 1.2 is sdl12-compat's.
+        sdl12 = [l for l in libraries if "/libSDL-1.2" in l]
+        must(sdl12 and all("/sdl12-compat/" in l for l in sdl12) and
              any("/libSDL2-2.0" in l for l in libraries),
              "%s does not run on sdl12-compat and SDL 2: %s" % (name, libraries))
     print("  %s runs on %s" % (name, ", ".join(libraries) or "no SDL?"))
