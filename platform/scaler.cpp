@@ -1,5 +1,7 @@
 #include "platform/scaler.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -93,6 +95,22 @@ void scaleRowAny(const Uint16* src, int width, Uint8* firstRow, ptrdiff_t pitch,
 }
 
 }  // namespace
+
+int windowScale(int desktopWidth, int desktopHeight, int requested) {
+    // A factor the player asks for is given up to what the display holds whole: a
+    // handheld's 640 x 480 display takes --scale 2 exactly, with no frame to leave room for.
+    const int holds = std::max(1, std::min(desktopWidth / ScreenWidth, desktopHeight / ScreenHeight));
+    if (requested > 0) return std::min(requested, holds);
+    // Unasked: the largest that leaves room for the window's frame and a panel, but not
+    // below 2 where the display holds that (a 320 x 240 window is too small to play in).
+    const int fits = std::min((desktopWidth - 32) / ScreenWidth, (desktopHeight - 96) / ScreenHeight);
+    return std::min(std::max(2, fits), holds);
+}
+
+Placement fullscreenPlacement(int width, int height) {
+    const int scale = std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
+    return {scale, (width - ScreenWidth * scale) / 2, (height - ScreenHeight * scale) / 2};
+}
 
 void scaleInto(const SDL_Surface* screen, SDL_Surface* window, int scale, int left, int top) {
     const Quad* quads = colourTableFor(window->format);
