@@ -10,13 +10,21 @@
 
 headless::Result runOnBareMachine(const headless::Script& script, const std::function<void()>& body) {
     return headless::run(script, [&] {
-        platform::initSystem();
-        screen = platform::openScreen();
+        // SDL goes however the body ends: a script that stops it unwinds through here, and
+        // a video mode left open lets later code in the process change modes it cannot.
+        struct Sdl {
+            Sdl() {
+                platform::initSystem();
+                screen = platform::openScreen();
+            }
+            ~Sdl() {
+                screen = nullptr;
+                SDL_Quit();
+            }
+        } sdl;
         mapPalette();
         platform::initFrameClock();
         body();
-        screen = nullptr;
-        SDL_Quit();
     });
 }
 
