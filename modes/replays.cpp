@@ -7,6 +7,7 @@
 #include "gfx/starfield.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
+#include "modes/game_clock.h"
 #include "modes/game_modes.h"
 #include "modes/tutorial.h"
 #include "platform/command_line.h"
@@ -76,7 +77,7 @@ ReplayStart startState() {
     s.mode = p.mode;
     s.currentPlayer = p.currentPlayer;
     s.playerCount = p.playerCount;
-    s.timeLeft = p.timeLeft;
+    s.timeLeft = timeLeftSeen();
     s.survivalTime = p.survivalTime;
     s.turnsLeft = p.turnsLeft;
     s.repeatPhase = repeatPhase;

@@ -70,7 +70,8 @@ void watchForTheEnd() {
 void startRecording() {
     logState = LogState{};
     logState.mode = LogState::Mode::Recording;
-    logState.ticksLogged = tickerState.landed.load();
+    // A tick landing this moment is after the start: the next reading logs it.
+    logState.ticksLogged = tickerState.landings.load() / 2;
 }
 
 bool recording() { return logState.mode == LogState::Mode::Recording; }
@@ -104,6 +105,7 @@ std::string playbackProblem() { return logState.problem; }
 int logStep() { return logState.step; }
 
 void logStepEnds() {
+    logState.readings = 0;
     if (logState.mode == LogState::Mode::Recording) {
         logState.step += 1;
         logState.emptyPolls = 0;
@@ -120,22 +122,21 @@ void logStepEnds() {
     if (logState.step > logState.log.steps) diverge(logState.log.steps, "the game went on past its recorded end");
 }
 
-void logTicks() {
-    if (logState.mode == LogState::Mode::Recording) {
-        const unsigned landed = tickerState.landed.load();
-        while (logState.ticksLogged != landed) {
-            append(LogItem::Tick, 0);
-            ++logState.ticksLogged;
-        }
-        return;
-    }
+void logTicksSeen(unsigned ticksLanded) {
+    if (logState.mode != LogState::Mode::Recording) return;
+    for (; logState.ticksLogged != ticksLanded; ++logState.ticksLogged) append(LogItem::Tick, logState.readings);
+    logState.readings += 1;
+}
+
+void deliverTicksSeen() {
     if (logState.mode != LogState::Mode::Playing) return;
     while (const LoggedInput* input = nextInput()) {
-        if (input->item != LogItem::Tick) break;
+        if (input->item != LogItem::Tick || input->value != logState.readings) break;
         ++logState.next;
         // A tick may land as the clock stops: the playback delivers it all the same.
         if (TickFunction tick = tickerState.last) tick();
     }
+    logState.readings += 1;
 }
 
 int playbackPoll(SDL_Event* event) {

@@ -4,8 +4,8 @@
 // A step is what the harness calls one (headless.h): a presented frame or an idle poll of
 // a wait without frames; the game's first step is 0, and each presented frame or idle poll
 // ends one. Within a step the log keeps, in the order the game met them: every console
-// event the game polled, every tick of the one-second game clock at the point of the step
-// where the main thread saw it (after the frame's pacing, or after an idle poll's wait),
+// event the game polled, every tick of the one-second game clock at the reading of the time
+// left that first saw it (platform.h, readWithTicks; the step's readings counted from 0),
 // the polls that found nothing where something followed them in the same step, and the
 // game's own checks (after every shot) that a replay must meet at the same point.
 //
@@ -23,7 +23,7 @@ enum class LogItem : uint8_t {
     Release,  // value: the button
     Quit,     // the console's quit event
     Leave,    // the player left the program (a second close of the window)
-    Tick,     // one tick of the game clock
+    Tick,     // one tick of the game clock; value: the step's reading that saw it, from 0
     Wait,     // value: polls in a row that found no event, before the next item
     Check     // value: the game's count, check: its digest of the game (modes/replays.cpp)
 };

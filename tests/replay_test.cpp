@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,7 +64,9 @@ struct Played {
 };
 
 // Plays to the results, notes what they show, goes on to the MainMenu and leaves.
-Played finishGame(Player& player, headless::Script& script, int stopAfter) {
+// `onStep`: what else happens at every step (Player::attach).
+Played finishGame(Player& player, headless::Script& script, int stopAfter,
+                  std::function<void(int step, bool idle)> onStep = {}) {
     Played played;
     // A step of the shooter meant for the game may end the results as it comes.
     auto backOnAMenu = [&player] { return onMenu(MainMenu) || onGrid(player); };
@@ -73,7 +77,7 @@ Played finishGame(Player& player, headless::Script& script, int stopAfter) {
     });
     // The MainMenu, or the level grid after a level: a quit event leaves from either.
     player.then(backOnAMenu, [] { headless::sendQuit(); });
-    player.attach(script);
+    player.attach(script, std::move(onStep));
     script.stopAfter(stopAfter);
     runGame(script);
     return played;
@@ -188,6 +192,75 @@ TEST_F(Replays, AGameLeftByClosingTheWindowTwiceVerifiesToWhereItWasLeft) {
     EXPECT_EQ(o.out.rfind("verified: FreePlay, 3 shots, ", 0), 0u) << o.out;
 }
 
+// The one-second clock ticks on SDL's timer thread on the desktop, so a tick lands at any
+// moment of a frame: while it is shown, after its pacing wait and before the end test, in
+// the middle of a shot. Wherever it lands, the recording must hold it where the game saw it:
+// a tick played back a frame late or early ends the game on another frame, and a shot fired
+// as the time runs out then is a shot of the game in one playing and not in the other.
+class ReplayClock : public Replays {};
+
+struct ClockCase {
+    const char* name;  // as --verify names the game
+    int mode;
+};
+
+TEST_F(ReplayClock, ATickLandingAtAnyMomentIsPlayedBackWhereTheGameSawIt) {
+    const ClockCase cases[] = {{"FixedTimer", FixedTimer}, {"RelativeTimer", RelativeTimer}};
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        player = Player{};
+        script = headless::Script{};
+        fs::remove(lastReplay());
+        planStart(player, c.mode);
+        // Shots a few frames apart until the last seconds, which the player waits out.
+        auto ready = [] { return !gameInPlay() || (inGame() && playState.shotReady); };
+        auto frames = std::make_shared<int>(0);
+        auto afterAFewFrames = [frames] { return !gameInPlay() || ++*frames % 6 == 0; };
+        player.then(inGame, [] {});
+        for (int i = 0; i < 300; ++i) {
+            player.then(ready, [this] {
+                if (gameInPlay() && playState.timeLeft > 3) player.tap(Buttons::A);
+            });
+            player.then(ready, [this] {
+                if (gameInPlay()) player.tap(Buttons::Right, 3);
+            });
+            player.then(afterAFewFrames, [] {});
+        }
+        int between = 0, inShots = 0;
+        bool firedAtTheEnd = false;
+        auto landTicks = [&](int step, bool idle) {
+            if (idle || !inGame()) return;
+            const bool inShot = !playState.shotReady;
+            auto land = [&](bool now) {
+                if (now) headless::landTickNow();
+                else headless::landTickAfterPacing();
+                ++(inShot ? inShots : between);
+            };
+            if (playState.timeLeft == 0 && !inShot && !firedAtTheEnd) {
+                // The time runs out after a frame's pacing, as the player fires once more.
+                land(false);
+                headless::sendPress(Buttons::A);
+                headless::sendRelease(Buttons::A);
+                firedAtTheEnd = true;
+            } else if (playState.timeLeft <= 3) {
+                // The clock's own ticks bring it to its end.
+            } else if (step % 4 == 0) {
+                // Now and after the pacing in turn.
+                land(step % 8 == 0);
+            }
+        };
+        const Played played = finishGame(player, script, 12000, landTicks);
+        ASSERT_TRUE(firedAtTheEnd);
+        EXPECT_GT(between, 5);
+        EXPECT_GT(inShots, 10);
+        const Outcome o = runQuopz({"--verify", lastReplay()});
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::string expected = std::string("verified: ") + c.name + ", " + std::to_string(played.shots) + " shots, ";
+        EXPECT_EQ(o.out.rfind(expected, 0), 0u) << o.out;
+    }
+}
+
 struct BrokenCase {
     const char* name;
     std::string (*damage)(const std::string& replay);
@@ -210,6 +283,9 @@ TEST_F(Replays, ABrokenOrChangedReplayIsRefusedOrFailsAtItsFrame) {
         {"cut short in its last line", [](const std::string& r) { return r.substr(0, r.size() - 3); }, 2, "cut short"},
         {"cut short after the inputs",
          [](const std::string& r) { return r.substr(0, r.find("\nend ") + 1); }, 2, "\"end\""},
+        // Format 1 logged a tick where the frame's pacing ended, not where the game saw it.
+        {"of the format before", [](const std::string& r) { return replaced(r, "quopz-replay 2\n", "quopz-replay 1\n"); },
+         2, "a replay in format 1; this Quopz reads format 2"},
         {"of another rules version", [](const std::string& r) { return replaced(r, "rules 1\n", "rules 2\n"); }, 2,
          "rules version 2"},
         {"a byte changed into nonsense", [](const std::string& r) { return replaced(r, "\nseed ", "\nseeD "); }, 2,
