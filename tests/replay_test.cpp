@@ -2,6 +2,7 @@
 // which `quopz --verify` plays again headless to the same end; broken files are refused with
 // status 2, changed ones fail with status 1 and the frame; the records keep their games.
 #include "run_executable.h"
+#include "save_faults.h"
 #include "test_support.h"
 
 #include "board/board.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <functional>
 #include <sstream>
 #include <sys/wait.h>
@@ -350,6 +352,62 @@ TEST_F(Replays, ARecordKeepsTheGameThatSetItUntilBeatenOrErased) {
     ASSERT_TRUE(player.done());
     for (int r = 0; r < RecordReplayCount; ++r) EXPECT_FALSE(fs::exists(recordReplayPath(r))) << recordReplayPath(r);
     EXPECT_TRUE(fs::exists(lastReplay()));
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A replay replaces its file as the save file is replaced: whole, through a temporary file
+// of its own, never through a fixed name that another copy of the game may be writing or
+// someone may have planted a link at; when a call fails, the last replay stays whole.
+TEST_F(Replays, AReplayIsWrittenAsTheSaveFileIs) {
+    ASSERT_TRUE(fs::create_directory("replays"));
+    std::ofstream("victim") << "the player's own\n";
+    ASSERT_EQ(symlink("../victim", "replays/last.qrp.new"), 0);
+    const std::string first = playFreePlay(player, script, 2);
+    EXPECT_EQ(readFile("victim"), "the player's own\n");
+    EXPECT_FALSE(fs::is_symlink(lastReplay()));
+    Replay replay;
+    EXPECT_EQ(readReplayText(first.data(), first.size(), replay), "");
+
+    struct Case {
+        const char* name;
+        Call call;
+        int occurrence;  // of that call within the writing
+        int error;
+        bool replaced;
+        bool shortWrites = false;
+    };
+    const Case cases[] = {
+        {"creating the temporary: folder denied", Call::Open, 1, EACCES, false},
+        {"writing: disk full after part of the text", Call::Write, 4, ENOSPC, false, true},
+        {"syncing the file: disk error", Call::Fsync, 1, EIO, false},
+        {"renaming: read-only file system", Call::Rename, 1, EROFS, false},
+        {"syncing the folder after the rename: disk error", Call::Fsync, 2, EIO, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = readFile(lastReplay());
+        const std::set<std::string> names = namesIn("replays");
+        {
+            InjectedFault fault(c.call, c.occurrence, c.error, c.shortWrites);
+            // A game of no frames: its replay is the one file written.
+            beginGameReplay(ReplayGame::FreePlay);
+            endGameReplay();
+            EXPECT_TRUE(InjectedFault::happened());
+        }
+        const std::string after = readFile(lastReplay());
+        if (c.replaced) {
+            EXPECT_NE(after, before);
+            EXPECT_EQ(readReplayText(after.data(), after.size(), replay), "");
+        } else {
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(namesIn("replays"), names) << "a temporary file is left";
+    }
 }
 
 TEST_F(Replays, WatchingAReplayLeavesTheSaveFileAndTheReplaysAsTheyWere) {
