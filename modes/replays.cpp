@@ -9,6 +9,7 @@
 #include "modes/challenge.h"
 #include "modes/game_clock.h"
 #include "modes/game_modes.h"
+#include "modes/play_loop.h"
 #include "modes/tutorial.h"
 #include "platform/command_line.h"
 #include "platform/platform.h"
@@ -165,6 +166,9 @@ void keepRecording() {
     }
 }
 
+// The watcher's volume keys, as in play: the game being played back never sees them.
+void watcherVolume(int direction) { moveVolume(direction * PlayVolumeStep, PlayVolumeLimit); }
+
 void judgePlayback() {
     const Replay& r = session.toPlay;
     session.ended = true;
@@ -294,6 +298,7 @@ void playLoadedReplay() {
     session.playNext = true;
     const Replay& r = session.toPlay;
     applyStart(r.start);
+    platform::setWatcherVolume(watcherVolume);
     playRandomTrack();
     switch (r.game) {
         case ReplayGame::FreePlay: startFreePlay(); break;

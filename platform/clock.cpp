@@ -97,6 +97,7 @@ void idleWait() {
         advanceVirtualTime(1000);
         logStepEnds();
         headlessStep(false);
+        watcherFrame();
         return;
     }
     // A wait without frames still goes at the frame rate: the desktop keeps a core free,
@@ -104,6 +105,7 @@ void idleWait() {
     // waits before the frame clock exists.)
     SDL_Delay(1000 / 30);
     logStepEnds();
+    watcherFrame();
 }
 
 void startSecondTicker(TickFunction tick) {

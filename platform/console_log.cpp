@@ -50,12 +50,18 @@ const LoggedInput* nextInput() {
     return &inputs[logState.next];
 }
 
-// A watcher's button (but the volume keys) or close of the window ends the playback.
+// A watcher's button but the volume keys, or a close of the window, ends the playback; the
+// volume keys are the watcher's own. Nothing reaches the game, which plays its log alone.
 void watchForTheEnd() {
     bool end = false;
     for (const SDL_Event& e : inputState.pending) {
         if (e.type == SDL_QUIT) end = true;
-        if (e.type == SDL_JOYBUTTONDOWN && !isVolumeKey(e.jbutton.button)) end = true;
+        if (e.type != SDL_JOYBUTTONDOWN && e.type != SDL_JOYBUTTONUP) continue;
+        const int button = e.jbutton.button;
+        const bool down = e.type == SDL_JOYBUTTONDOWN;
+        // As in play: a press sets the step, the release of either key ends it.
+        if (isVolumeKey(button)) logState.watcherVolume = !down ? 0 : button == Buttons::VolUp ? 1 : -1;
+        else if (down) end = true;
     }
     inputState.pending.clear();
     inputState.pressQueued.fill(false);
@@ -64,6 +70,8 @@ void watchForTheEnd() {
     if (inputState.leave) inputState.leave();
     exitToLauncher();
 }
+
+void (*watcherVolumeStep)(int direction) = nullptr;
 
 }  // namespace
 
@@ -93,6 +101,15 @@ void startPlayback(const ConsoleLog& log, bool watching) {
 }
 
 bool playingBack() { return logState.mode == LogState::Mode::Playing; }
+
+void setWatcherVolume(void (*step)(int direction)) { watcherVolumeStep = step; }
+
+void watcherFrame() {
+    if (logState.mode != LogState::Mode::Playing || !logState.watching) return;
+    takeWindowEvents();
+    watchForTheEnd();
+    if (logState.watcherVolume != 0 && watcherVolumeStep) watcherVolumeStep(logState.watcherVolume);
+}
 
 bool stopPlayback() {
     const bool whole = logState.next == logState.log.inputs.size();

@@ -55,6 +55,10 @@ ConsoleLog takeRecording();
 // beyond the log's end) the playback stops through the leave handler too, and
 // playbackProblem() tells where.
 void startPlayback(const ConsoleLog& log, bool watching);
+// While watching, the player's volume keys reach the game no more, but still move the
+// volume: `step` runs once every frame (each presented frame or idle poll) while one is
+// held, with +1 for VOL+ and -1 for VOL-. The game's replay module sets it.
+void setWatcherVolume(void (*step)(int direction));
 bool playingBack();
 // Ends the playback. Returns whether every input of the log was taken.
 bool stopPlayback();

@@ -96,6 +96,7 @@ struct LogState {
     unsigned ticksLogged = 0;   // recording: how many ticks landed are in the log
     int readings = 0;           // readings of the time left in this step so far
     bool watching = false;
+    int watcherVolume = 0;      // watching: +1 while the player holds VOL+, -1 for VOL-
     int divergedAt = -1;
     std::string problem;
 };
@@ -147,6 +148,9 @@ void logEmptyPoll();
 void logLeave();
 // Playback: leaves the program when the log's next input is the player's leaving.
 void takeLoggedLeave();
+// Watching: the player's buttons of this frame or idle poll taken (the volume keys, or the
+// end of the playback), and the volume moved while a volume key is held.
+void watcherFrame();
 // The wall clock's reading `now`, as the log records or replaces it.
 long long loggedClock(long long now);
 

@@ -6,9 +6,9 @@
 #include "test_support.h"
 
 #include "board/board.h"
+#include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
-#include "menus/menu_loop.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
 #include "modes/replays.h"
@@ -19,15 +19,19 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
-#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -436,6 +440,49 @@ TEST_F(Replays, WatchingAReplayLeavesTheSaveFileAndTheReplaysAsTheyWere) {
     EXPECT_EQ(folder.readSaveFile(), saveLowered);
     EXPECT_EQ(readFile(lastReplay()), lastBefore);
     EXPECT_FALSE(saveFileHeld);
+}
+
+// While a replay is watched, VOL+ and VOL- move the volume once a frame, as in play, and
+// the game played back never sees them: it plays its recording to its end.
+TEST_F(Replays, TheVolumeKeysMoveTheVolumeWhileAReplayIsWatched) {
+    // Volume 20, so that the mixer (which stops at 128) hears every step.
+    const std::string save = folder.readSaveFile();
+    std::string quiet;
+    int line = 0;
+    for (std::size_t at = 0, end; (end = save.find('\n', at)) != std::string::npos; at = end + 1, ++line)
+        quiet += (line == 3 || line == 4 ? std::string("20") : save.substr(at, end - at)) + "\n";
+    folder.writeSaveFile(quiet);
+    playFreePlay(player, script, 4, 60);
+    const std::string replay = folder.path() + "/watched.qrp";
+    fs::copy_file(lastReplay(), replay);
+
+    TearDown();
+    ASSERT_EQ(loadReplayToPlay(replay, true), "");
+    headless::Script watch;
+    // The volume the mixer plays at, frame by frame of the game, from the frame VOL+ goes down.
+    std::vector<int> heard;
+    int gameFrames = 0;
+    watch.onFrame = [&](int) {
+        if (!gameInPlay() && heard.empty()) return;
+        if (++gameFrames < 20) return;
+        heard.push_back(Mix_VolumeMusic(-1));
+        switch (heard.size()) {
+            case 1: headless::sendPress(Buttons::VolUp); break;
+            case 7: headless::sendRelease(Buttons::VolUp); break;
+            case 11: headless::sendPress(Buttons::VolDown); break;
+            case 15: headless::sendRelease(Buttons::VolDown); break;
+        }
+    };
+    watch.stopAfter(20000);
+    const headless::Result result = runGame(watch);
+    EXPECT_EQ(result.ending, headless::Ending::LeftProgram);
+    EXPECT_TRUE(playbackVerified()) << "the game played its recording to its end";
+    ASSERT_GT(heard.size(), 30u);
+    // Six frames of VOL+, three up each; four of VOL-, three down each; then no more.
+    const std::vector<int> expected = {20, 23, 26, 29, 32, 35, 38, 38, 38, 38, 38, 35, 32, 29, 26, 26};
+    EXPECT_EQ(std::vector<int>(heard.begin(), heard.begin() + 16), expected);
+    EXPECT_EQ(*std::min_element(heard.begin() + 15, heard.end()), 26);
+    EXPECT_EQ(*std::max_element(heard.begin() + 15, heard.end()), 26);
 }
 
 }  // namespace
