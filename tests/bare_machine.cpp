@@ -39,6 +39,9 @@ void layBoard(const std::vector<std::string>& rows) {
             const char c = rows.at(y).at(x);
             board[x][y].kind = c == '.' ? 0 : c - '0';
             board[x][y].explosionDone = c == '.';  // empty cells have nothing left to animate
+            // Nor is anything part way through: an explosion cut short by an earlier test
+            // would otherwise go on from its frame when this cell next explodes.
+            board[x][y].explosionFrame = 0;
         }
     countBoard();
 }

@@ -1,5 +1,6 @@
 // The rule of a shot, played through fireShot and resolveGroups with real frames.
 #include "bare_machine.h"
+#include "test_support.h"
 
 #include "board/shot.h"
 
@@ -120,6 +121,7 @@ TEST(Shot, ColumnFromTheBottomPushesUpwards) {
 }
 
 TEST(Shot, EmptyLineIsAMissWithoutHook) {
+    const HandOverRestored restored;
     layBoard(emptyRows);
     playState.mode = MultiPlayer;
     playState.playerCount = 3;
