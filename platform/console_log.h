@@ -49,15 +49,16 @@ ConsoleLog takeRecording();
 
 // Playback: from now on the game's polls, ticks and wall clock come from `log` alone, at
 // the steps where they were recorded; the machine's own buttons and timer reach the game
-// no more. `watching`: on a desktop, a button of the player's (but the volume keys) or a
-// close of the window ends the playback through the leave handler. When the game goes apart
+// no more. `watching`: on a desktop, a button of the player's (but the volume keys, which
+// are the watcher's own: setWatcherVolume) or a close of the window ends the playback
+// through the leave handler. When the game goes apart
 // from the log (an input left untaken at the end of its step, a check that differs, a step
 // beyond the log's end) the playback stops through the leave handler too, and
 // playbackProblem() tells where.
 void startPlayback(const ConsoleLog& log, bool watching);
-// While watching, the player's volume keys reach the game no more, but still move the
-// volume: `step` runs once every frame (each presented frame or idle poll) while one is
-// held, with +1 for VOL+ and -1 for VOL-. The game's replay module sets it.
+// While watching, the player's volume keys never reach the game but still move the volume:
+// `step` runs once every frame (each presented frame or idle poll) while one is held, with
+// +1 for VOL+ and -1 for VOL-. The game's replay module sets it.
 void setWatcherVolume(void (*step)(int direction));
 bool playingBack();
 // Ends the playback. Returns whether every input of the log was taken.
