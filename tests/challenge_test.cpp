@@ -175,6 +175,7 @@ struct LevelSeen {
     int timeLeft = 0;
     bool playingShortOfIt = false;  // still in play a few frames after coming one short
     int newHighScore = -1;
+    int timeOnResults = 0, timeLater = 0;  // the clock as the results come up and 1.5 s on
     bool goalCheckGoneAfter = false;
     int cursorAfter = 0;
     size_t tracks = 0;
@@ -211,6 +212,11 @@ LevelSeen playLevel(Player& player, headless::Script& script, GameFolder& folder
     player.then([&player] { return player.idle() && !gameInPlay(); }, [&] {
         seen.results = copyOfScreen();
         seen.newHighScore = playState.newHighScore;
+        seen.timeOnResults = playState.timeLeft;
+    });
+    int waits = 0;
+    player.then([&] { return player.idle() && ++waits > 45; }, [&] {
+        seen.timeLater = playState.timeLeft;
         player.tap(Buttons::B);
     });
     player.then([&player] { return onGrid(player); }, [&] {
@@ -249,6 +255,7 @@ protected:
             EXPECT_TRUE(seen.playingShortOfIt) << "ended one short of its " << (end == End::Won ? "goal" : "limit");
             EXPECT_TRUE(seen.goalCheckGoneAfter);
             EXPECT_EQ(seen.cursorAfter, 1) << "the grid starts afresh on level 1";
+            EXPECT_EQ(seen.timeLater, seen.timeOnResults) << "the clock stops with the level";
 
             char line[48];
             std::snprintf(line, sizeof line, "You completed level %i", n);
@@ -321,32 +328,96 @@ TEST_F(Ladder, TheCursorMovesAndWrapsWithUpAndLeftWinning) {
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], moves[i].want) << "move " << i;
 }
 
+// Pixels other than the background black right of the grid's last column (x 270).
+int litRightOfTheGrid() {
+    int lit = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 275; x < 320; ++x) lit += static_cast<Uint16*>(screen->pixels)[y * screen->pitch / 2 + x] != palette[0].dark;
+    return lit;
+}
+
 TEST_F(Ladder, LockedLevelsDoNothingAndADeclinedLevelKeepsTheCursor) {
     std::array<int, 25> states{};
     states[0] = Completed;
-    states[6] = Open;
+    states[10] = Open;
     folder.writeSaveFile(saveWithLevels(states));
     int promptsShown = 0;
     planGrid(player);
     planCursorTo(player, 2);  // locked: A does nothing
     int framesAfter = 0;
     player.then([&] { return onGrid(player) && ++framesAfter > 10; }, [] {});
-    planCursorTo(player, 7);  // open: asked, and declined with X
+    planCursorTo(player, 11);  // open, with a goal check: asked, and declined with X
     player.then([&] { return player.idle(); }, [&] {
         ++promptsShown;
         player.tap(Buttons::X);
     });
     int cursorAfterDecline = 0;
     player.then([&] { return onGrid(player); }, [&] { cursorAfterDecline = gridCursorLevel(); });
-    player.then([] { return true; }, [&] { player.tap(Buttons::Y); });  // back to the menus
-    player.then([] { return onMenu(SinglePlayerMenu); }, [] { headless::sendQuit(); });
-    player.attach(script);
+    // The level's set-up put the stars in the game's view, left of the side panel; the grid
+    // has them fly across the whole screen again.
+    int gridFrames = 0, litRight = 0;
+    player.then([&] {
+        litRight += litRightOfTheGrid();
+        return ++gridFrames > 10;
+    }, [&] { player.tap(Buttons::Y); });  // back to the menus
+    headless::SurfacePtr lastFrame, beforeMenu;  // the last frame before the menu takes input
+    player.then([] { return onMenu(SinglePlayerMenu); }, [&] {
+        beforeMenu = std::move(lastFrame);
+        headless::sendQuit();
+    });
+    player.attach(script, [&](int, bool idle) {
+        if (!idle && !menuShowing()) lastFrame = copyOfScreen();
+    });
     script.stopAfter(3000);
     runGame(script);
     EXPECT_TRUE(player.done());
     EXPECT_EQ(promptsShown, 1) << "a locked level asks nothing";
-    EXPECT_EQ(cursorAfterDecline, 7);
-    EXPECT_EQ(afterShotHookTable[Challenge], nullptr);
+    EXPECT_EQ(cursorAfterDecline, 11);
+    EXPECT_EQ(afterShotHookTable[Challenge], nullptr) << "the declined level's goal check stays behind";
+    EXPECT_GT(litRight, 0) << "no stars right of the grid";
+    ASSERT_TRUE(beforeMenu);
+    EXPECT_TRUE(showsLargeText(beforeMenu.get(), "Challenge Mode", -1, 76)) << "the curtain opens on the SinglePlayerMenu";
+}
+
+TEST_F(Ladder, TheVolumeKeysMoveTheVolumeByTwoWithinNoughtAndTwoHundredOnTheGrid) {
+    struct Hold {
+        int button, from;
+        std::vector<int> seen;  // the volumes seen while the key is held
+    };
+    const Hold holds[] = {
+        {Buttons::VolUp, 190, {190, 192, 194, 196, 198, 200}},
+        {Buttons::VolDown, 5, {5, 3, 1, 0}},
+    };
+    folder.writeSaveFile(saveWithLevels(onlyOpen(1)));
+    planGrid(player);
+    std::vector<std::vector<int>> seen(std::size(holds));
+    int holding = -1, frames = 0;
+    // Past the curtain's opening: the grid reads its buttons.
+    player.then([&] { return onGrid(player) && ++frames > 15; }, [] {});
+    for (int i = 0; i < int(std::size(holds)); ++i) {
+        player.then([] { return true; }, [&, i] {
+            settings.volume = settings.spareVolume = holds[i].from;
+            seen[i].push_back(settings.volume);
+            player.press(holds[i].button);
+            holding = i;
+            frames = 0;
+        });
+        player.then([&] { return ++frames > 12; }, [&, i] {
+            player.release(holds[i].button);
+            holding = -1;
+            EXPECT_EQ(settings.spareVolume, holds[i].seen.back());
+        });
+    }
+    player.then([&] { return onGrid(player); }, [] { headless::sendQuit(); });
+    player.attach(script, [&](int, bool) {
+        if (holding < 0) return;
+        std::vector<int>& s = seen[holding];
+        if (s.empty() || s.back() != settings.volume) s.push_back(settings.volume);
+    });
+    script.stopAfter(3000);
+    runGame(script);
+    EXPECT_TRUE(player.done());
+    for (size_t i = 0; i < std::size(holds); ++i) EXPECT_EQ(seen[i], holds[i].seen) << "hold " << i;
 }
 
 TEST_F(Ladder, LevelNineFailsOnItsThirtiethShotUnlessThatShotWinsIt) {

@@ -271,6 +271,41 @@ TEST_F(GameModes, TheFirstMultiPlayerPlayerIsDrawnAtRandom) {
     EXPECT_GT(std::set<int>(firsts.begin(), firsts.end()).size(), 1u) << "always the same first player";
 }
 
+// The multi-player panel: a row for every player, numbered from 1, with that player's score;
+// below the last player nothing.
+TEST_F(GameModes, TheMultiPlayerPanelHasARowForEveryPlayer) {
+    for (int players : {2, 6}) {
+        SCOPED_TRACE(players);
+        TearDown();
+        player = Player{};
+        script = headless::Script{};
+        player.then([] { return onMenu(MainMenu); }, [players] { menus[MultiPlayerMenu][0].value = players; });
+        planStart(player, MultiPlayer);
+        player.then(inGame, [] {
+            for (int p = 1; p <= 6; ++p) playState.scores[p] = 10 * p + 3;
+        });
+        headless::SurfacePtr panel;
+        player.then(inGame, [&] {
+            panel = copyOfScreen();
+            headless::sendQuit();
+        });
+        finish();
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(showsSmallText(panel.get(), "Scores:", 248, 105));
+        for (int p = 1; p <= 6; ++p) {
+            const int y = 122 + 19 * (p - 1);
+            // A single digit is too small a text to be found by its shape: its white pixels
+            // left of the score's box say whether the row is numbered.
+            int white = 0;
+            for (int dy = 0; dy < 18; ++dy)
+                for (int x = 250; x < 280; ++x) white += headless::pixelAt(panel.get(), x, y + dy) == headless::Rgb{255, 255, 255};
+            EXPECT_EQ(white > 0, p <= players) << "the number of player " << p;
+            const std::string score = std::to_string(10 * p + 3);
+            EXPECT_EQ(showsSmallText(panel.get(), score.c_str(), 286, y + 4), p <= players) << "the score of player " << p;
+        }
+    }
+}
+
 TEST_F(GameModes, ANoMissGameEndsOnTheFirstShotThatExplodesNothing) {
     planStart(player, NoMiss);
     int shotsAtEnd = -1, missesAtEnd = -1;

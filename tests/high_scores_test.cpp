@@ -60,6 +60,26 @@ TEST_F(HighScores, ShowsTheRecordsAndSelectErasesThemWithoutStoring) {
     EXPECT_EQ(folder.readSaveFile(), text) << "erasing is not stored until the next write";
 }
 
+// Down held on the MainMenu until "High Scores" is chosen, and let go on the screen: back on
+// the menu, nothing is held and the selection stays on the first entry.
+TEST_F(HighScores, ADirectionLetGoOnTheScreenNoLongerMovesTheMenu) {
+    player.then([] { return onMenu(MainMenu); }, [this] { player.press(Buttons::Down); });
+    player.then([] { return selectedItem == 2; }, [this] { player.tap(Buttons::A); });
+    int frames = 0;
+    player.then([&] { return !menuShowing() && ++frames > 30; }, [this] { player.release(Buttons::Down); });
+    player.then([] { return true; }, [this] { player.tap(Buttons::B); });
+    std::vector<int> selections;
+    player.then([&] {
+        if (onMenu(MainMenu)) selections.push_back(selectedItem);
+        return selections.size() > 20;
+    }, [] { headless::sendQuit(); });
+    player.attach(script);
+    script.stopAfter(1000);
+    runGame(script);
+    EXPECT_TRUE(player.done());
+    EXPECT_EQ(selections, std::vector<int>(21, 0));
+}
+
 TEST_F(HighScores, AQuitEventLeavesTheScreenWithoutTheCurtain) {
     player.choose(MainMenu, 2);
     int frames = 0;

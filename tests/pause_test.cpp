@@ -76,6 +76,7 @@ protected:
     headless::Result run(int stopAfter = 3000) {
         player.attach(script, [this](int, bool idle) {
             if (idle) ++idleSteps;
+            if (!idle && !menuShowing()) lastFrameBeforeMenu = copyOfScreen();
             if (inPause()) pausedTimes.insert(playState.timeLeft);
             if (!idle && inGame() && eachGameFrame) eachGameFrame();
         });
@@ -89,6 +90,7 @@ protected:
     int stepped = -1;  // the volume one step left of the entry's
     std::set<int> pausedTimes;
     std::function<void()> eachGameFrame;
+    headless::SurfacePtr lastFrameBeforeMenu;  // the last frame drawn while no menu takes input
 };
 
 TEST_F(Pause, StartStoresTheGameAndStopsTheClockAndTheMenuWraps) {
@@ -205,8 +207,10 @@ TEST_F(Pause, QuitToMenuAbandonsTheGameWithoutResults) {
     startPausedGame();
     choosePauseEntry(3);
     int idleBefore = -1;
+    headless::SurfacePtr opening;
     player.then([] { return onMenu(MainMenu); }, [&] {
         idleBefore = idleSteps;
+        opening = std::move(lastFrameBeforeMenu);
         EXPECT_EQ(menuLoopDepth(), 1);
         EXPECT_EQ(playState.mode, FixedTimer) << "the mode of an abandoned game stays";
     });
@@ -216,6 +220,8 @@ TEST_F(Pause, QuitToMenuAbandonsTheGameWithoutResults) {
     run();
     EXPECT_TRUE(player.done());
     EXPECT_EQ(idleBefore, 0) << "no results were shown";
+    ASSERT_TRUE(opening);
+    EXPECT_TRUE(showsLargeText(opening.get(), "Single Player", 100, 76)) << "the curtain opens on the MainMenu";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The play frame: shooter movement, volume keys, firing, and the presentation pieces a
 // frame is made of (stars, curtain, explosions).
 #include "bare_machine.h"
+#include "test_support.h"
 
 #include "app/assets.h"
 #include "board/board_view.h"
@@ -81,6 +82,78 @@ TEST(Shooter, HeldRightWalksTopThenTurnsOntoTheRightSideEverySecondFrame) {
     EXPECT_EQ(positions[17], std::make_pair(int(Top), 10)) << "nine steps to index 10";
     EXPECT_EQ(positions[19], std::make_pair(int(Right), 1)) << "the tenth turns the corner";
     EXPECT_EQ(positions[29], std::make_pair(int(Right), 1)) << "right on the right side does nothing";
+}
+
+// Held directions walk the shooter round the whole edge of the board in a game, one way and
+// then the other: along each side one index a step, and round each corner onto the next side.
+class ShooterTour : public ProgramTest {};
+
+struct Leg {
+    int button;            // held for this leg
+    ShooterSide side;      // until the shooter stands here
+    int index;
+};
+
+using Place = std::pair<int, int>;  // (side, index)
+
+std::vector<Place> walk(ShooterSide side, int from, int to) {
+    std::vector<Place> places;
+    for (int i = from; i != to; i += from < to ? 1 : -1) places.emplace_back(side, i);
+    places.emplace_back(side, to);
+    return places;
+}
+
+TEST_F(ShooterTour, HeldDirectionsTakeItRoundEveryCornerBothWays) {
+    struct Tour {
+        const char* name;
+        std::vector<Leg> legs;
+        std::vector<std::vector<Place>> stretches;  // the places seen, in order, from Top 1
+    };
+    const Tour tours[] = {
+        {"clockwise",
+         {{Buttons::Right, Right, 1}, {Buttons::Down, Bottom, 10}, {Buttons::Left, Left, 10}, {Buttons::Up, Top, 1}},
+         {walk(Top, 1, 10), walk(Right, 1, 10), walk(Bottom, 10, 1), walk(Left, 10, 1), {{Top, 1}}}},
+        {"anticlockwise",
+         {{Buttons::Left, Left, 1}, {Buttons::Down, Bottom, 1}, {Buttons::Right, Right, 10}, {Buttons::Up, Top, 10},
+          {Buttons::Left, Top, 1}},
+         {{{Top, 1}}, walk(Left, 1, 10), walk(Bottom, 1, 10), walk(Right, 10, 1), walk(Top, 10, 1)}},
+    };
+    for (const Tour& tour : tours) {
+        SCOPED_TRACE(tour.name);
+        TearDown();
+        player = Player{};
+        script = headless::Script{};
+        planStart(player, FreePlay);
+        std::vector<Place> seen;
+        player.then([] { return inGame() && playState.shotReady; }, [] {});
+        for (size_t i = 0; i < tour.legs.size(); ++i) {
+            const Leg leg = tour.legs[i];
+            const int before = i > 0 ? tour.legs[i - 1].button : -1;
+            player.then([] { return true; }, [this, leg, before] {
+                if (before >= 0) player.release(before);
+                player.press(leg.button);
+            });
+            player.then([leg] { return playState.shooterSide == leg.side && playState.shooterIndex == leg.index; },
+                        [] {});
+        }
+        player.then([] { return true; }, [this, &tour] {
+            player.release(tour.legs.back().button);
+            headless::sendQuit();
+        });
+        player.then([this] { return player.idle() && !gameInPlay(); }, [this] { player.tap(Buttons::B); });
+        player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+        player.attach(script, [&](int, bool idle) {
+            if (idle || !inGame()) return;
+            const Place here{playState.shooterSide, playState.shooterIndex};
+            if (seen.empty() || seen.back() != here) seen.push_back(here);
+        });
+        script.stopAfter(3000);
+        runGame(script);
+        EXPECT_TRUE(player.done());
+        std::vector<Place> want;
+        for (const std::vector<Place>& stretch : tour.stretches) want.insert(want.end(), stretch.begin(), stretch.end());
+        EXPECT_EQ(seen, want);
+    }
 }
 
 TEST(Shooter, DiagonalPressMovesNothingAndItsReleaseClearsBoth) {

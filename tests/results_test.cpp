@@ -332,6 +332,8 @@ TEST_F(ResultsScreen, TheScoreAndTheRankAreTheCurrentPlayers) {
     }
 }
 
+// The results wait for a button of the console: not a volume key, a quit event or a number
+// beyond the console's buttons.
 TEST_F(ResultsScreen, VolumeKeysMoveTheVolumeByTwoAndNeitherTheyNorAQuitEventEndTheWait) {
     headless::Script script;
     Player player;
@@ -345,12 +347,14 @@ TEST_F(ResultsScreen, VolumeKeysMoveTheVolumeByTwoAndNeitherTheyNorAQuitEventEnd
     player.then([&] { return player.idle(); }, [&] {
         player.tap(Buttons::VolUp, 6);
         headless::sendQuit();
+        player.tap(Buttons::Count);
+        player.tap(Buttons::Count + 1);
     });
     player.then([&] { return player.idle() && ++waits > 8; }, [&] { player.tap(Buttons::A); });
     player.attach(script);
     script.stopAfter(300);
     runGame(script);
-    EXPECT_TRUE(player.done()) << "the volume keys or the quit event ended the wait";
+    EXPECT_TRUE(player.done()) << "the volume keys, the quit event or a number beyond the buttons ended the wait";
     EXPECT_EQ(settings.volume, 200);
     EXPECT_EQ(settings.spareVolume, 200);
 }

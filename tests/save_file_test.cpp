@@ -128,6 +128,9 @@ std::set<std::string> namesIn(const char* folder) {
 // this process's own saves would have with another serial.
 const std::string DeadSavesTemporary = "data/2.png.999999999.7.new";
 std::string ownTemporary() { return "data/2.png." + std::to_string(getpid()) + ".12.new"; }
+// Names that only look like the game's: no serial, and a pid longer than any pid.
+std::string ownWithoutSerial() { return "data/2.png." + std::to_string(getpid()) + "..new"; }
+const char* const TooLongForAPid = "data/2.png.1234567890.5.new";
 
 
 struct ReadCase {
@@ -142,6 +145,7 @@ TEST(SaveFile, ReadsIntegersLineByLineUntilTheFirstNonNumber) {
         {"speed 4", "7\n4\n", {{1, 7}, {2, 4}}, 2},
         {"speed 2", "7\n2\n", {{1, 7}, {2, 2}}, 1},
         {"speed 8", "7\n8\n", {{1, 7}, {2, 8}}, 3},
+        {"speed 3 is not a step", "7\n3\n", {{1, 7}, {2, 2}}, 1},
         {"speed 5 is not a step", "7\n5\n", {{1, 7}, {2, 2}}, 1},
         {"speed 0 is not a step", "7\n0\n", {{1, 7}, {2, 2}}, 1},
         {"speed -4 is not a step", "7\n-4\n", {{1, 7}, {2, 2}}, 1},
@@ -380,6 +384,7 @@ TEST_F(SaveFileFailure, EachFailingCallKeepsTheOldFileOrPutsTheNewOneWhole) {
         {"writing: disk error", Call::Write, 1, EIO, false},
         {"writing: disk full after part of the text", Call::Write, 4, ENOSPC, false, true},
         {"writing: interrupted by a signal, then resumed", Call::Write, 1, EINTR, true},
+        {"writing: a few bytes at a time, one write interrupted", Call::Write, 3, EINTR, true, true},
         {"syncing the file: disk error", Call::Fsync, 1, EIO, false},
         {"syncing the file: disk full", Call::Fsync, 1, ENOSPC, false},
         {"closing the file: disk error", Call::Close, 1, EIO, false},
@@ -413,6 +418,7 @@ TEST_F(SaveFileFailure, ReadOnlyFileIsLeftAlone) {
     writeText("elsewhere/save", oldText);
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"the file", [] { ASSERT_EQ(chmod("data/2.png", 0444), 0); }},
+        {"the file, also executable", [] { ASSERT_EQ(chmod("data/2.png", 0555), 0); }},
         {"a linked file", [] {
              ASSERT_EQ(std::remove("data/2.png"), 0);
              ASSERT_EQ(symlink("../elsewhere/save", "data/2.png"), 0);
@@ -431,6 +437,15 @@ TEST_F(SaveFileFailure, ReadOnlyFileIsLeftAlone) {
     }
 }
 
+// A chain of `count` links from data/2.png through elsewhere/ to elsewhere/deeper/save.
+std::vector<std::pair<std::string, std::string>> chainOfLinks(int count) {
+    std::vector<std::pair<std::string, std::string>> links = {{"data/2.png", "../elsewhere/link1"}};
+    for (int i = 1; i < count; ++i)
+        links.emplace_back("elsewhere/link" + std::to_string(i),
+                           i + 1 < count ? "link" + std::to_string(i + 1) : "deeper/save");
+    return links;
+}
+
 // A save kept elsewhere through a link is replaced where it lives, and the link stays.
 TEST_F(SaveFileFailure, LinkedSaveIsReplacedWhereItLives) {
     const std::string outside = folder.path() + "/elsewhere";
@@ -445,6 +460,8 @@ TEST_F(SaveFileFailure, LinkedSaveIsReplacedWhereItLives) {
         {"a chain of links",
          {{"data/2.png", "../elsewhere/link"}, {"elsewhere/link", "deeper/save"}},
          "elsewhere/deeper/save"},
+        // As many links as the system follows in one path: the game reads through them.
+        {"a chain of 40 links", chainOfLinks(40), "elsewhere/deeper/save"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -475,6 +492,26 @@ TEST_F(SaveFileFailure, LinkedSaveIsReplacedWhereItLives) {
     }
 }
 
+// One link more than the system follows is a loop: the game could not read its save through
+// it, and a save does not go past it.
+TEST_F(SaveFileFailure, AChainOfLinksLongerThanTheSystemFollowsIsNotSavedThrough) {
+    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+    ASSERT_EQ(mkdir("elsewhere/deeper", 0755), 0);
+    writeText("elsewhere/deeper/save", oldText);
+    ASSERT_EQ(std::remove("data/2.png"), 0);
+    for (const auto& [link, to] : chainOfLinks(41)) ASSERT_EQ(symlink(to.c_str(), link.c_str()), 0);
+    const int fd = open("data/2.png", O_RDONLY | O_CLOEXEC);
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    ASSERT_LT(fd, 0);
+    ASSERT_EQ(error, ELOOP) << "the system follows this chain";
+    EXPECT_FALSE(writeSaveFile());
+    EXPECT_EQ(readText("elsewhere/deeper/save"), oldText);
+    for (const char* place : {"data", "elsewhere", "elsewhere/deeper"})
+        for (const std::string& name : namesIn(place))
+            EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0) << name;
+}
+
 // The new file gets the old one's permission bits, whatever the process's umask.
 TEST_F(SaveFileFailure, KeepsPermissionBits) {
     const mode_t savedMask = umask(022);
@@ -486,6 +523,23 @@ TEST_F(SaveFileFailure, KeepsPermissionBits) {
         EXPECT_EQ(folder.readSaveFile(), newText);
     }
     umask(savedMask);
+}
+
+// A first save, where there was no file, makes one as any program's new file is made:
+// readable and writable by whoever the umask leaves, executable by no one.
+TEST_F(SaveFileFailure, AFirstSaveMakesAnOrdinaryFileLessTheUmask) {
+    const std::pair<mode_t, mode_t> cases[] = {{0, 0666}, {022, 0644}, {077, 0600}};
+    for (auto [mask, mode] : cases) {
+        SCOPED_TRACE(mask);
+        ASSERT_EQ(std::remove("data/2.png"), 0);
+        const mode_t savedMask = umask(mask);
+        const bool written = writeSaveFile();
+        umask(savedMask);
+        EXPECT_TRUE(written);
+        EXPECT_EQ(permissions("data/2.png"), mode);
+        EXPECT_EQ(folder.readSaveFile(), newText);
+        EXPECT_EQ(namesIn("data"), namesBefore);
+    }
 }
 
 // A killed save's temporary file goes at the next save, and whatever is planted at a
@@ -505,7 +559,8 @@ TEST_F(SaveFileFailure, TemporaryNamesOfOtherSavesNeverStopOne) {
         {"a folder", [](const char* at) { ASSERT_EQ(mkdir(at, 0755), 0); }},
     };
     for (const Case& c : cases) {
-        for (const std::string& at : {DeadSavesTemporary, ownTemporary(), std::string("data/2.png.new")}) {
+        for (const std::string& at : {DeadSavesTemporary, ownTemporary(), std::string("data/2.png.new"),
+                                      ownWithoutSerial(), std::string(TooLongForAPid)}) {
             for (bool removable : {true, false}) {
                 SCOPED_TRACE(std::string(c.name) + " at " + at + (removable ? "" : ", not removable"));
                 writeText("victim", "the player's own\n");
@@ -522,7 +577,8 @@ TEST_F(SaveFileFailure, TemporaryNamesOfOtherSavesNeverStopOne) {
                 EXPECT_EQ(readText("victim"), "the player's own\n");
                 EXPECT_FALSE(anythingAt("nowhere"));
                 // Only this game's own pattern of names is ever removed, and never a folder.
-                const bool goes = removable && at != "data/2.png.new" && std::string(c.name) != "a folder";
+                const bool ours = at == DeadSavesTemporary || at == ownTemporary();
+                const bool goes = removable && ours && std::string(c.name) != "a folder";
                 EXPECT_EQ(anythingAt(at), !goes);
                 if (!goes) {
                     EXPECT_EQ(readText(at), planted);
@@ -540,8 +596,14 @@ TEST_F(SaveFileFailure, TemporaryNamesOfOtherSavesNeverStopOne) {
 TEST_F(SaveFileFailure, LeavesTheTemporaryFileOfACopyStillRunning) {
     const std::string running = "data/2.png." + std::to_string(getppid()) + ".3.new";
     writeText(running, "5\n");
+    // Beside it, a killed save's file that goes. Finding its process gone leaves "no such
+    // process" as the last error, whichever file is looked at first: the running copy's
+    // file must be kept for what the check of its own process says.
+    writeText(DeadSavesTemporary, "6\n");
+    errno = ESRCH;
     EXPECT_TRUE(writeSaveFile());
     EXPECT_EQ(readText(running), "5\n");
+    EXPECT_FALSE(anythingAt(DeadSavesTemporary));
 }
 
 }  // namespace

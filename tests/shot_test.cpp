@@ -30,6 +30,26 @@ FlightLog fire(ShooterSide side, int index, int kind, headless::Result* result =
     return log;
 }
 
+// Where the frames show a shot-off quop along its line: it leaves from 20 pixels past the
+// far quop's place going down or right, 16 before it going up or left, moves by the quop
+// speed (4) each frame before the frame is drawn, and is gone once it reaches the edge, 240
+// or 0.
+std::vector<int> shotOffFlight(int leavesFrom, int away) {
+    std::vector<int> along;
+    for (int at = leavesFrom + 4 * away;; at += 4 * away) {
+        along.push_back(at);
+        if (away > 0 ? at >= 240 : at <= 0) return along;
+    }
+}
+
+// The coordinate along the line of each frame's shot-off quop, of kind `kind`.
+std::vector<int> shotOffSeen(const FlightLog& log, int kind, bool column) {
+    std::vector<int> along;
+    for (const Cell& c : log.flying)
+        if (c.kind == kind) along.push_back(column ? c.y : c.x);
+    return along;
+}
+
 const Rows fullLayout = {
     "1635142145", "5151413516", "4236131451", "2421613213", "3652652152",
     "5134216212", "6256525524", "6135251251", "5364365123", "4213513651",
@@ -45,11 +65,11 @@ TEST(Shot, FullLayoutFromTopOneShootsTheBottomQuopOff) {
     EXPECT_EQ(boardRows(), expected);
     EXPECT_EQ(playState.lastShot.groupCount, 0);
 
-    // The quop that left was the kind-4 quop of row 9, flying down off the screen.
+    // The quop that left was the kind-4 quop of row 9 (y 184), flying down off the screen.
     ASSERT_FALSE(log.flying.empty());
     const Cell& last = log.flying.back();
     EXPECT_EQ(last.kind, 4);
-    EXPECT_GE(last.y, 240);
+    EXPECT_EQ(shotOffSeen(log, 4, true), shotOffFlight(204, 1));
     EXPECT_EQ(last.x, 40);
     EXPECT_EQ(playState.currentQuop.kind, 6) << "the next quop moves into the shooter";
     EXPECT_TRUE(playState.shotReady);
@@ -63,6 +83,7 @@ struct LineCase {
     Rows before;
     Rows after;
     int shotOffKind;  // 0 when nothing leaves the board
+    int leavesFrom;   // where the shot-off quop starts, along its row
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
@@ -77,6 +98,7 @@ TEST_P(ShotLine, PushesUpToTheGapOrShootsTheFarQuopOff) {
     ASSERT_FALSE(log.flying.empty());
     if (c.shotOffKind) {
         EXPECT_EQ(log.flying.back().kind, c.shotOffKind);
+        EXPECT_EQ(shotOffSeen(log, c.shotOffKind, false), shotOffFlight(c.leavesFrom, c.side == Left ? 1 : -1));
     } else {
         EXPECT_EQ(log.flying.back().kind, 3) << "the fired quop never left";
     }
@@ -94,16 +116,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A gap in the middle: quops up to the gap move, the gap fills, the rest stays.
         LineCase{"GapInTheMiddle", Left, 5, with(emptyRows, 4, "1245.6142."),
-                 with(emptyRows, 4, "312456142."), 0},
-        // Empty cells only beyond the far quop are no gap: the far quop is shot off.
+                 with(emptyRows, 4, "312456142."), 0, 0},
+        // Empty cells only beyond the far quop are no gap: the far quop (column 6, x 136)
+        // is shot off.
         LineCase{"FreeCellsBeyondTheFarQuop", Left, 2, with(emptyRows, 1, "1245261..."),
-                 with(emptyRows, 1, "3124526..."), 1},
-        // The same seen from the other side.
+                 with(emptyRows, 1, "3124526..."), 1, 156},
+        // The same seen from the other side: the far quop is in column 3, x 88.
         LineCase{"FromTheRight", Right, 2, with(emptyRows, 1, "...1245261"),
-                 with(emptyRows, 1, "...2452613"), 1},
-        // A single quop with nothing beyond it: it leaves, the fired quop takes its cell.
+                 with(emptyRows, 1, "...2452613"), 1, 72},
+        // A single quop (column 4, x 104) with nothing beyond it: it leaves, the fired quop
+        // takes its cell.
         LineCase{"SingleQuop", Left, 10, with(emptyRows, 9, "....5....."),
-                 with(emptyRows, 9, "....3....."), 5}),
+                 with(emptyRows, 9, "....3....."), 5, 124}),
     [](const testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
 
 TEST(Shot, ColumnFromTheBottomPushesUpwards) {
@@ -117,7 +141,8 @@ TEST(Shot, ColumnFromTheBottomPushesUpwards) {
     const FlightLog log = fire(Bottom, 8, 3);
     EXPECT_EQ(boardRows(), after);
     EXPECT_EQ(log.flying.back().kind, 1);
-    EXPECT_LE(log.flying.back().y, 0);
+    // The far quop was in row 3, y 88.
+    EXPECT_EQ(shotOffSeen(log, 1, true), shotOffFlight(72, -1));
 }
 
 TEST(Shot, EmptyLineIsAMissWithoutHook) {

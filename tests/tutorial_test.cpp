@@ -3,6 +3,7 @@
 // its shots that are practice whatever game came before.
 #include "test_support.h"
 
+#include "app/assets.h"
 #include "board/board.h"
 #include "gfx/screen_input.h"
 #include "menus/menu_loop.h"
@@ -25,10 +26,25 @@ bool inTutorial(const Player& player) {
     return !player.idle() && !menuShowing() && !gameInPlay() && tutorialMessageNumber() > 0;
 }
 
+using Message = std::pair<std::string, std::string>;  // the first line and the second
+
+// Whether the band at the bottom of `frame` shows the message: each line where it goes, and
+// nothing where the second line of a message with none would be.
+bool bandShows(SDL_Surface* frame, const Message& m) {
+    if (!showsBodyText(frame, m.first.c_str(), 3, 202)) return false;
+    if (!m.second.empty()) return showsBodyText(frame, m.second.c_str(), 3, 220);
+    // Below the first line's descenders, above the outline.
+    for (int y = 224; y <= 236; ++y)
+        for (int x = 3; x <= 316; ++x)
+            if (headless::pixelAt(frame, x, y) == headless::Rgb{255, 255, 255}) return false;
+    return true;
+}
+
 // Pages through the tutorial with A, one press per message once it has been on the screen
 // for a while (so never during a wipe), and notes what it saw.
 struct Reader {
-    std::vector<std::string> firstLines;       // every message shown, in order
+    std::vector<Message> messages;               // every message shown, in order
+    std::vector<Message> notOnScreen;            // shown, but not so drawn in the band
     std::map<std::pair<int, int>, int> pressed;  // presses per (topic, message)
     std::pair<int, int> current{-1, -1};
     int framesOnIt = 0;
@@ -46,9 +62,11 @@ struct Reader {
         if (here != current) {
             current = here;
             framesOnIt = 0;
-            firstLines.push_back(tutorialMessage().first);
+            messages.emplace_back(tutorialMessage().first, tutorialMessage().second);
         }
         if (++framesOnIt == 20) {
+            // The shooter stays on the top side: the band is at the bottom.
+            if (!bandShows(screen, messages.back())) notOnScreen.push_back(messages.back());
             pressed[here] += 1;
             player.tap(Buttons::A);
         }
@@ -74,30 +92,57 @@ protected:
 TEST_F(Tutorial, APressPerMessageGoesThroughEveryTopicBackToTheMainMenu) {
     planTutorial();
     Reader reader;
+    headless::SurfacePtr lastFrame, beforeMenu;  // the last frame before the menu takes input
     player.then([] { return tutorialMessageNumber() > 0; }, [] {});
-    player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
-    run([&](int, bool) { reader.onStep(player); });
+    player.then([] { return onMenu(MainMenu); }, [&] {
+        beforeMenu = std::move(lastFrame);
+        headless::sendQuit();
+    });
+    run([&](int, bool idle) {
+        reader.onStep(player);
+        if (!idle && !menuShowing()) lastFrame = copyOfScreen();
+    });
     EXPECT_TRUE(player.done());
-    const std::vector<std::string> want = {
+    const std::vector<Message> want = {
         // controls
-        "Welcome to the QUopz tutorial! First,", "In the game, [ ~ { `  will move the quop.  ",
-        "In the tutorial,  ; <  will go to the next", "the game, to try out what you",
-        "Once you think you understand a topic,", "In the menu, [ ~  will move the cursor,",
-        "> * START will go to the previous menu,",
+        {"Welcome to the QUopz tutorial! First,", "you'll learn the controls.  Press ; <"},
+        {"In the game, [ ~ { `  will move the quop.  ", "; < > *  will fire.  Press ; <"},
+        {"In the tutorial,  ; <  will go to the next", "message.  Using > * [ ~ { ` , you can control"},
+        {"the game, to try out what you", "learn. RL will skip to another song.  "},
+        {"Once you think you understand a topic,", "you can press START to skip to the next one."},
+        {"In the menu, [ ~  will move the cursor,", "{ ` will change options,"},
+        {"> * START will go to the previous menu,", "and ; <  will select an option in the menu."},
         // gameplay
-        "Next, is gameplay.", "the quop Pushes into a row.  If there", "the quop on the other side will shoot off.",
-        "touch each other, they explode.", "the more points you get.", "THe amount of points you get",
-        "Its possible to get more", "If you shoot, and nothing explodes,", "THe more times you miss,",
+        {"Next, is gameplay.", "WHen you fire a quop,"},
+        {"the quop Pushes into a row.  If there", "are no empty spaces in the row,"},
+        {"the quop on the other side will shoot off.", "If 3 or more quops of the same type"},
+        {"touch each other, they explode.", "The more quopz in a set when it explodes,"},
+        {"the more points you get.", "If you explode multiple sets,"},
+        {"THe amount of points you get", "is multiplied by the number of sets."},
+        {"Its possible to get more", "than 700 points in one shot!"},
+        {"If you shoot, and nothing explodes,", "you'll start to lose points."},
+        {"THe more times you miss,", "the more points you lose.  "},
         // game modes: its first message twice
-        "Now, the game modes:", "Now, the game modes:", "In challenge mode, you complete ",
-        "When you start a challenge,", "Like all other game modes,", "The current objective at any time.",
-        "In relative timer mode, or Rel. Timer,", "Whenever you score points, some time is added",
-        "In Fixed timer mode,", "to get as many points as possible.", "In No-Miss mode, as soon as you shoot a",
+        {"Now, the game modes:", "First: CHallenge mode."},
+        {"Now, the game modes:", "First: CHallenge mode."},
+        {"In challenge mode, you complete ", "challenges to unlock new ones."},
+        {"When you start a challenge,", "the objective of the challenge will appear."},
+        {"Like all other game modes,", "you can press SELECT to view"},
+        {"The current objective at any time.", "Next, Relative Timer Mode."},
+        {"In relative timer mode, or Rel. Timer,", "YOu start with 20 seconds. "},
+        {"Whenever you score points, some time is added", "to the clock.  If you run out of time, you lose!"},
+        {"In Fixed timer mode,", "you have 1 minute"},
+        {"to get as many points as possible.", ""},
+        {"In No-Miss mode, as soon as you shoot a", "quop, and nothing explodes, you lose.  "},
         // closing
-        "Thats it,",
+        {"Thats it,", "Have fun!"},
     };
-    EXPECT_EQ(reader.firstLines, want);
+    EXPECT_EQ(reader.messages, want);
+    EXPECT_EQ(reader.notOnScreen, std::vector<Message>{});
     EXPECT_EQ(tutorialTopic, 0);
+    // The curtain opens on the MainMenu.
+    ASSERT_TRUE(beforeMenu);
+    EXPECT_TRUE(showsLargeText(beforeMenu.get(), "Single Player", 100, 76));
 }
 
 TEST_F(Tutorial, APressDuringAWipeAnswersTheFirstMessageOfEveryTopicButTheFirst) {
@@ -189,24 +234,30 @@ TEST_F(Tutorial, FireButtonsShootAndNeitherTheMusicNorTheObjectiveAnswersHere) {
     for (int b : {Buttons::X, Buttons::Y, Buttons::Click})
         player.then([] { return playState.shotReady; }, [&, b] { player.tap(b); });
     int volumeFrames = 0;
+    bool holding = false;
     player.then([] { return playState.shotReady; }, [&] {
-        settings.volume = settings.spareVolume = 180;
+        settings.volume = settings.spareVolume = 185;
+        volumes.push_back(settings.volume);
         player.tap(Buttons::VolUp, 10);
+        holding = true;
     });
     player.then([&] { return ++volumeFrames > 14; }, [&] {
-        volumes.push_back(settings.volume);
+        holding = false;
         shotsAfter = playState.shots;  // the next topic lays a fresh board
         player.tap(Buttons::Start);
     });
     planStartFrom(1);
     player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
-    const headless::Result r = run([&](int, bool idle) { idleSteps += idle; });
+    const headless::Result r = run([&](int, bool idle) {
+        idleSteps += idle;
+        if (holding && (volumes.empty() || volumes.back() != settings.volume)) volumes.push_back(settings.volume);
+    });
     EXPECT_TRUE(player.done());
     EXPECT_EQ(shotsAfter - shotsBefore, 3) << "X, Y and the stick click fire; A and B do not";
     EXPECT_EQ(r.tracks.size(), 1u) << "L and R play no other track here";
     EXPECT_EQ(idleSteps, 0) << "SELECT shows no objective here";
-    ASSERT_EQ(volumes.size(), 1u);
-    EXPECT_EQ(volumes[0], 200) << "VOL+ raises 2 a frame and stops at 200";
+    EXPECT_EQ(volumes, (std::vector<int>{185, 187, 189, 191, 193, 195, 197, 199, 200})) << "VOL+ raises 2 a frame and stops at 200";
+    EXPECT_EQ(settings.spareVolume, 200);
 }
 
 // The eight high-score records, in the order of Records.
