@@ -134,6 +134,7 @@ void leaveProgram() {
     stopSecondTimer();
     // The mixer goes before SDL itself: its music and chunks belong to the open device.
     closeAudio();
+    platform::closeScreen();
     SDL_Quit();
     platform::exitToLauncher();
 }

@@ -35,6 +35,9 @@ bool audioSystemReady();
 // The console's 320 x 240, 16-bit screen surface (RGB 565). Opened once; the same surface
 // is returned on every call. On a desktop it is shown in a window scaled by a whole factor.
 SDL_Surface* openScreen();
+// Frees the screen and forgets the window, before SDL_Quit frees the window's surface: the
+// harness starts the game again in the same process, and nothing may point into the old one.
+void closeScreen();
 // SDL_DisplayFormat for the game screen: a copy of `picture` in the screen's pixel format.
 // The caller owns the result. Returns nullptr if the conversion fails.
 SDL_Surface* toScreenFormat(SDL_Surface* picture);

@@ -107,6 +107,11 @@ SDL_Surface* openScreen() {
     return windowState.screen;
 }
 
+void closeScreen() {
+    if (windowState.screen) SDL_FreeSurface(windowState.screen);
+    windowState = {};
+}
+
 SDL_Surface* toScreenFormat(SDL_Surface* picture) {
     if (!picture || !windowState.screen) return nullptr;
     return SDL_ConvertSurface(picture, windowState.screen->format, SDL_SWSURFACE);

@@ -22,7 +22,9 @@ template arguments, declarations and returns.
 Each worker has its own copy of the tree and build under build-mutate/wN, so the developer's
 tree and build are never touched. A mutant is written into the copy, the test executable is
 rebuilt (only the changed object recompiles), the tests run fail-fast with a timeout, and the
-file is restored and touched so that the next build recompiles it.
+file is restored and touched so that the next build recompiles it. A mutant the unit tests
+miss then meets the recorded games of tests/replays/: the game is linked and must bring every
+one to the end it recorded (a save/ mutant also reads the fuzz corpora of both readers).
 
 Survivors judged by a person go in tests/mutation-survivors.md; the ones listed there as
 equivalent are counted apart. A mutant's id does not depend on line numbers: it hashes the
@@ -694,7 +696,8 @@ class Worker:
         code, _ = run(cmd, self.dir, 600, self.log)
         if code != 0:
             sys.exit(f"w{self.index}: cmake failed, see {self.log}")
-        if not self.compile(["quopz_tests", "save_reader_replay"], 3600):
+        if not self.compile(["quopz_tests", "save_reader_replay", "replay_reader_replay", "quopz"],
+                            3600):
             sys.exit(f"w{self.index}: the unmutated tree does not build, see {self.log}")
 
     def compile(self, targets, timeout=1800):
@@ -703,26 +706,43 @@ class Worker:
         return code == 0
 
     def stages(self, folder):
+        """The runs that judge a mutant of folder, in order, as (name, command, folder to
+        run in, targets to build first)."""
         tests = os.path.join(self.build, "tests")
         exe = os.path.join(self.build, "quopz_tests")
         common = [exe, "--gtest_fail_fast", "--gtest_brief=1"]
         first = FIRST.get(folder, "")
         out = []
         if first:
-            out.append(("gtest first", common + [gtest_filter(first, "")], tests))
+            out.append(("gtest first", common + [gtest_filter(first, "")], tests, []))
         if folder == "save":
             out.append(("save corpus", [os.path.join(self.build, "save_reader_replay"),
-                                        os.path.join(self.dir, "fuzz", "corpus")], tests))
-        out.append(("gtest rest", common + [gtest_filter("*", first)], tests))
+                                        os.path.join(self.dir, "fuzz", "corpus")], tests, []))
+            out.append(("replay reader corpus",
+                        [os.path.join(self.build, "replay_reader_replay"),
+                         os.path.join(self.dir, "fuzz", "replay_corpus")], tests,
+                        ["replay_reader_replay"]))
+        out.append(("gtest rest", common + [gtest_filter("*", first)], tests, []))
+        # Last, as the dearest: every recorded game of the corpus must still come to the end
+        # it recorded. A fault the unit tests miss (a level's target, a bound of the board)
+        # changes some game's outcome. The game itself is linked only for a mutant that
+        # lived through the rest.
+        out.append(("replay corpus",
+                    [os.path.join(self.dir, "tests", "verify_replays.sh"),
+                     os.path.join(self.build, "quopz"), os.path.join(self.dir, "tests", "replays")],
+                    tests, ["quopz"]))
         return out
 
     def test(self, folder, timeout):
-        """Returns (verdict, reason): killed, timeout or survived."""
+        """Returns (verdict, reason): killed, timeout, survived, or stillborn when a target
+        of a later stage does not build."""
         deadline = time.time() + timeout
-        for name, cmd, cwd in self.stages(folder):
+        for name, cmd, cwd, targets in self.stages(folder):
             left = deadline - time.time()
             if left <= 0:
                 return "timeout", name
+            if targets and not self.compile(targets, max(1, int(left))):
+                return "stillborn", f"{name}: the game does not build"
             code, _ = run(cmd, cwd, left, self.log)
             if code is None:
                 return "timeout", name

@@ -19,6 +19,7 @@ headless::Result runOnBareMachine(const headless::Script& script, const std::fun
             }
             ~Sdl() {
                 screen = nullptr;
+                platform::closeScreen();
                 SDL_Quit();
             }
         } sdl;

@@ -14,6 +14,7 @@ for replay in "$folder"/*.qrp; do
   # shellcheck disable=SC2086
   if ! ${QUOPZ_TEST_EMULATOR:-} "$quopz" --verify "$replay"; then
     failed=$((failed + 1))
+    echo "FAILED: $(basename "$replay")"
   fi
 done
 echo "$count replays, $failed went apart or could not be read"
