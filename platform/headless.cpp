@@ -143,8 +143,6 @@ Result run(const Script& script, const std::function<void()>& program) {
     stopSecondTicker();
     resetInput();
     inputState.leave = nullptr;
-    // Leaving shut SDL down and took the window with it: what runs next must not draw there.
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) windowState.window = nullptr;
     headlessState = HeadlessState{};
     machine = Machine::Desktop;
     return result;
