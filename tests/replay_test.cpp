@@ -280,6 +280,16 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// The recorded end's line that starts with `tag`, its first figure after the tag changed.
+std::string endFigureChanged(std::string text, const std::string& tag) {
+    const size_t at = text.rfind("\n" + tag + " ");
+    EXPECT_NE(at, std::string::npos) << tag;
+    if (at == std::string::npos) return text;
+    char& figure = text[at + tag.size() + 2];
+    figure = figure == '1' ? '2' : '1';
+    return text;
+}
+
 TEST_F(Replays, ABrokenOrChangedReplayIsRefusedOrFailsAtItsFrame) {
     const std::string good = playFreePlay(player, script, 4);
     ASSERT_FALSE(good.empty());
@@ -301,6 +311,12 @@ TEST_F(Replays, ABrokenOrChangedReplayIsRefusedOrFailsAtItsFrame) {
         {"a press changed", [](const std::string& r) { return replaced(r, " +A\n", " +L\n"); }, 1, "went apart at frame"},
         {"a recorded score changed", [](const std::string& r) { return replaced(r, "\nscores 0 ", "\nscores 1 "); }, 1,
          "the scores differ"},
+        {"the recorded end's board changed", [](const std::string& r) { return endFigureChanged(r, "board"); }, 1,
+         "the board differs at the end"},
+        {"the recorded end's records changed", [](const std::string& r) { return endFigureChanged(r, "saved"); }, 1,
+         "the records or settings differ at the end"},
+        {"the recorded end's counters changed", [](const std::string& r) { return endFigureChanged(r, "counters"); }, 1,
+         "the counters differ at the end"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -483,6 +499,25 @@ TEST_F(Replays, TheVolumeKeysMoveTheVolumeWhileAReplayIsWatched) {
     EXPECT_EQ(std::vector<int>(heard.begin(), heard.begin() + 16), expected);
     EXPECT_EQ(*std::min_element(heard.begin() + 15, heard.end()), 26);
     EXPECT_EQ(*std::max_element(heard.begin() + 15, heard.end()), 26);
+}
+
+TEST(ReplayVerdict, TheLineNamesTheGameItsShotsItsScoresAndItsLength) {
+    // Recorded games of the corpus: a game past a minute, three players' scores, a level.
+    const struct {
+        const char* replay;
+        const char* line;
+    } cases[] = {
+        {"fixed-timer", "verified: FixedTimer, 30 shots, score -63, 1m 02s\n"},
+        {"multi-player-of-three", "verified: MultiPlayer, 20 shots, scores -22 -25 -11, 0m 23s\n"},
+        {"level-17-won", "verified: Level 17, 18 shots, score 149, 0m 29s\n"},
+        {"tutorial-every-message", "verified: Tutorial, 3 shots, score 2, 0m 12s\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replay);
+        const Outcome o = runQuopz({"--verify", std::string(QUOPZ_REPLAY_CORPUS) + "/" + c.replay + ".qrp"});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, c.line);
+    }
 }
 
 }  // namespace
