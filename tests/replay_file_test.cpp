@@ -1,0 +1,112 @@
+// The replay reader and writer on their own: every recorded game of the corpus reads and
+// writes back byte for byte, and the reader's bounds hold exactly where the format puts them.
+#include "save/replay_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string read(const std::string& text, Replay& replay) { return readReplayText(text.data(), text.size(), replay); }
+
+TEST(ReplayFile, EveryRecordedGameReadsAndWritesBackAsItWas) {
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(QUOPZ_REPLAY_CORPUS)) {
+        if (entry.path().extension() != ".qrp") continue;
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string text = readAll(entry.path());
+        Replay replay;
+        ASSERT_EQ(read(text, replay), "");
+        EXPECT_EQ(replayText(replay), text);
+    }
+    EXPECT_GT(files, 0);
+}
+
+// A short game of the corpus: a No-Miss game to its miss. Its lines, counted from 1: 8 the
+// menus, 9 the game's state, 12 to 15 the inputs, 19 the end's counters, 20 its records.
+std::string noMissGame() { return readAll(fs::path(QUOPZ_REPLAY_CORPUS) / "no-miss-to-its-miss.qrp"); }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::string inputLine(int step, const std::string& item, int count) {
+    std::string line = std::to_string(step);
+    for (int i = 0; i < count; ++i) line += " " + item;
+    return line + "\n";
+}
+
+TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
+    const std::string game = noMissGame();
+    const struct {
+        const char* name;
+        std::string text;
+        const char* problem;  // "" when the text must read
+    } cases[] = {
+        {"six players", replaced(game, "\nmenus 2 20\n", "\nmenus 6 20\n"), ""},
+        {"seven players", replaced(game, "\nmenus 2 20\n", "\nmenus 7 20\n"), "line 8: 2 to 6 players"},
+        {"a turn limit of 50", replaced(game, "\nmenus 2 20\n", "\nmenus 2 50\n"), ""},
+        {"a turn limit of 51", replaced(game, "\nmenus 2 20\n", "\nmenus 2 51\n"), "line 8"},
+        {"rules version 0", replaced(game, "\nrules 1\n", "\nrules 0\n"), "line 2: a bad \"rules\""},
+        {"format 0", replaced(game, "quopz-replay 2\n", "quopz-replay 0\n"), "not a Quopz replay"},
+        {"six players playing", replaced(game, "\nplay 0 1 1 ", "\nplay 0 1 6 "), ""},
+        {"seven players playing", replaced(game, "\nplay 0 1 1 ", "\nplay 0 1 7 "), "line 9"},
+        {"the volume held up", replaced(game, " 26 0 0 0 103\n", " 26 0 0 3 103\n"), ""},
+        {"the volume held beyond a step", replaced(game, " 26 0 0 0 103\n", " 26 0 0 4 103\n"), "line 9"},
+        {"a player numbered 7 at the end", replaced(game, "\ncounters 1 0 1 1\n", "\ncounters 1 0 1 7\n"),
+         "line 19: no such player"},
+        {"a line after the end", game + "board\n", "line 21: more after the end"},
+        {"4096 inputs in a step", replaced(game, "68 +Right\n", "68 +Right\n" + inputLine(69, "wait", 4096)), ""},
+        {"4097 inputs in a step", replaced(game, "68 +Right\n", "68 +Right\n" + inputLine(69, "wait", 4097)),
+         "too many inputs in one step"},
+        {"two waits in one word", replaced(game, "68 +Right\n", "68 +Right wait*2\n"), ""},
+        {"one wait written as a count", replaced(game, "68 +Right\n", "68 +Right wait*1\n"), "line 15"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Replay replay;
+        const std::string problem = read(c.text, replay);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+}
+
+TEST(ReplayFile, WaitsAreCountedAsWrittenAndAFullStepWritesBackWhole) {
+    const std::string game = noMissGame();
+    Replay replay;
+    ASSERT_EQ(read(replaced(game, "68 +Right\n", "68 +Right wait wait*5\n"), replay), "");
+    const platform::ConsoleLog& log = replay.input;
+    ASSERT_GE(log.inputs.size(), 3u);
+    const platform::LoggedInput& one = log.inputs[log.inputs.size() - 2];
+    const platform::LoggedInput& five = log.inputs.back();
+    EXPECT_EQ(one.item, platform::LogItem::Wait);
+    EXPECT_EQ(one.value, 1);
+    EXPECT_EQ(five.item, platform::LogItem::Wait);
+    EXPECT_EQ(five.value, 5);
+
+    // A step of as many inputs as a line may hold stays one line when written.
+    const std::string full = replaced(game, "68 +Right\n", "68 +Right\n" + inputLine(69, "+A -A", 2048));
+    ASSERT_EQ(read(full, replay), "");
+    EXPECT_EQ(replayText(replay), full);
+}
+
+}  // namespace
