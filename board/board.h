@@ -3,9 +3,6 @@
 //
 // Owner: this module. One board and one game at a time, for the whole run: newGameReset
 // starts a fresh board, the shot (board/shot.cpp) changes it, the modes set their fields.
-#include "gfx/screen_input.h"
-#include "modes/game_modes.h"
-
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -31,6 +28,11 @@ using Board = std::array<std::array<Cell, 12>, 12>;
 
 enum ShooterSide { Top = 0, Right = 1, Bottom = 2, Left = 3 };
 
+// The kind of game in play: it chooses the side panel and the after-shot operation, and
+// the modes give each one its set-up and end (modes/game_modes.h).
+enum GameMode { FreePlay = 0, Challenge = 1, MultiPlayer = 2, RelativeTimer = 3, FixedTimer = 4, NoMiss = 5 };
+constexpr int GameModeCount = NoMiss + 1;  // every per-mode table has one row per mode
+
 struct ShotSummary {
     int groupCount = 0;
     std::array<int, 11> groupSizes{};  // in the order found, terminated by 0
@@ -54,7 +56,6 @@ struct PlayState {
     std::array<int, 7> boardCounts{};          // cells per kind, slot 0 the empty ones
     ShotSummary lastShot;
     int newHighScore = 0;
-    HeldDirections heldDirections;
 
     // The play loop's and the modes' fields; newGameReset leaves them alone.
     // timeLeft is also changed by the one-second tick on SDL's timer thread.

@@ -5,7 +5,7 @@
 #include "audio/audio.h"
 #include "board/board_view.h"
 #include "gfx/draw.h"
-#include "modes/records.h"
+#include "board/records.h"
 
 namespace {
 

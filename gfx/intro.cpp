@@ -69,7 +69,7 @@ void drawCurtainHalves(int leftX, int rightX) {
 // "Press B" yet, and are dropped.
 void skipToCurtain() { intro.skipped = true; }
 const ScreenKeys clearingKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     false,
     0,
     buttonTable({
@@ -88,7 +88,7 @@ const ScreenKeys clearingKeys = {
 
 // Once the title is clear, any button at all ends it, and so does a quit event.
 const ScreenKeys titleKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     false,
     0,
     {},

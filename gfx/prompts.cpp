@@ -41,13 +41,13 @@ bool hasDecided() { return decided >= 0; }
 // Waiting for a button: any button but the volume keys (which move the volume 3 a frame)
 // ends it, a direction too; released directions clear the game's held flags.
 const ScreenKeys waitKeys = {
-    &playState.heldDirections, false, 3, {}, [](int button) { decided = button; }, nullptr, hasDecided,
+    &heldDirections, false, 3, {}, [](int button) { decided = button; }, nullptr, hasDecided,
 };
 
 void answerYes() { decided = 1; }
 void answerNo() { decided = 0; }
 const ScreenKeys questionKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     false,
     0,
     buttonTable({

@@ -82,7 +82,7 @@ void eraseRecords() {
 }
 
 const ScreenKeys highScoreKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     false,
     0,  // the volume keys do nothing here
     buttonTable({

@@ -7,9 +7,7 @@
 //
 // Owner: this module for the rows, which are constant. A game in play lives in PlayState
 // (board/board.h).
-
-enum GameMode { FreePlay = 0, Challenge = 1, MultiPlayer = 2, RelativeTimer = 3, FixedTimer = 4, NoMiss = 5 };
-constexpr int GameModeCount = NoMiss + 1;  // every per-mode table has one row per mode
+#include "board/board.h"
 
 using ModeStep = void (*)();
 

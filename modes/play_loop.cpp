@@ -17,78 +17,66 @@
 
 namespace {
 
-void stepRight() {
-    PlayState& p = playState;
-    switch (p.shooterSide) {
-        case Top:
-            if (p.shooterIndex == 10) { p.shooterSide = Right; p.shooterIndex = 1; }
-            else p.shooterIndex += 1;
-            break;
-        case Bottom:
-            if (p.shooterIndex == 10) { p.shooterSide = Right; p.shooterIndex = 10; }
-            else p.shooterIndex += 1;
-            break;
-        case Left: p.shooterSide = Right; break;
-        case Right: break;
-    }
-}
+// What one held direction does to the shooter on each side: a step along the edge, which
+// from the edge's last place turns the corner onto the neighbouring side; a jump straight
+// across the board to the opposite side at the same place; or nothing.
+enum class Move { None, Along, Across };
+struct ShooterStep {
+    Move move;
+    int delta = 0;         // Along: +1 or -1
+    ShooterSide to = Top;  // Along: the side round the corner; Across: the opposite side
+    int cornerIndex = 0;   // Along: where the shooter lands round the corner
+};
+enum Stick { StickUp, StickDown, StickLeft, StickRight };
 
-void stepLeft() {
-    PlayState& p = playState;
-    switch (p.shooterSide) {
-        case Top:
-            if (p.shooterIndex == 1) { p.shooterSide = Left; p.shooterIndex = 1; }
-            else p.shooterIndex -= 1;
-            break;
-        case Bottom:
-            if (p.shooterIndex == 1) { p.shooterSide = Left; p.shooterIndex = 10; }
-            else p.shooterIndex -= 1;
-            break;
-        case Right: p.shooterSide = Left; break;
-        case Left: break;
-    }
-}
+// clang-format off
+constexpr ShooterStep shooterSteps[4][4] = {
+    //             up                            down                            left                           right
+    /* Top */    {{Move::None},                 {Move::Across, 0, Bottom},      {Move::Along, -1, Left, 1},    {Move::Along, +1, Right, 1}},
+    /* Right */  {{Move::Along, -1, Top, 10},   {Move::Along, +1, Bottom, 10},  {Move::Across, 0, Left},       {Move::None}},
+    /* Bottom */ {{Move::Across, 0, Top},       {Move::None},                   {Move::Along, -1, Left, 10},   {Move::Along, +1, Right, 10}},
+    /* Left */   {{Move::Along, -1, Top, 1},    {Move::Along, +1, Bottom, 1},   {Move::None},                  {Move::Across, 0, Right}},
+};
+// clang-format on
 
-void stepUp() {
-    PlayState& p = playState;
-    switch (p.shooterSide) {
-        case Left:
-            if (p.shooterIndex == 1) { p.shooterSide = Top; p.shooterIndex = 1; }
-            else p.shooterIndex -= 1;
-            break;
-        case Right:
-            if (p.shooterIndex == 1) { p.shooterSide = Top; p.shooterIndex = 10; }
-            else p.shooterIndex -= 1;
-            break;
-        case Bottom: p.shooterSide = Top; break;
-        case Top: break;
+// The shooter runs round the edge: a corner leads onto a neighbouring side, a jump across
+// to the opposite one.
+constexpr bool stepsGoRoundTheBoard() {
+    for (int side = 0; side < 4; ++side) {
+        for (const ShooterStep& s : shooterSteps[side]) {
+            const int turn = (s.to - side + 4) % 4;
+            if (s.move == Move::Along && (turn % 2 != 1 || (s.delta != 1 && s.delta != -1))) return false;
+            if (s.move == Move::Across && turn != 2) return false;
+        }
     }
+    return true;
 }
+static_assert(stepsGoRoundTheBoard(), "corners lead to a neighbouring side, jumps to the opposite one");
 
-void stepDown() {
+void step(Stick direction) {
     PlayState& p = playState;
-    switch (p.shooterSide) {
-        case Left:
-            if (p.shooterIndex == 10) { p.shooterSide = Bottom; p.shooterIndex = 1; }
-            else p.shooterIndex += 1;
+    const ShooterStep& s = shooterSteps[p.shooterSide][direction];
+    switch (s.move) {
+        case Move::None: break;
+        case Move::Across: p.shooterSide = s.to; break;
+        case Move::Along:
+            if (p.shooterIndex == (s.delta > 0 ? BoardSize : 1)) {
+                p.shooterSide = s.to;
+                p.shooterIndex = s.cornerIndex;
+            } else {
+                p.shooterIndex += s.delta;
+            }
             break;
-        case Right:
-            if (p.shooterIndex == 10) { p.shooterSide = Bottom; p.shooterIndex = 10; }
-            else p.shooterIndex += 1;
-            break;
-        case Top: p.shooterSide = Bottom; break;
-        case Bottom: break;
     }
 }
 
 }  // namespace
 
 void moveShooter() {
-    const HeldDirections& held = playState.heldDirections;
-    if (held.right) stepRight();
-    else if (held.left) stepLeft();
-    if (held.up) stepUp();
-    else if (held.down) stepDown();
+    if (heldDirections.right) step(StickRight);
+    else if (heldDirections.left) step(StickLeft);
+    if (heldDirections.up) step(StickUp);
+    else if (heldDirections.down) step(StickDown);
 }
 
 namespace {
@@ -96,7 +84,7 @@ namespace {
 // What each button does during play; held directions and the volume keys (3 a frame) are
 // the shared screen keys'.
 const ScreenKeys playKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     true,
     3,
     buttonTable({

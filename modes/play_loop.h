@@ -4,7 +4,7 @@
 // way back from the pause menu into the game.
 //
 // The shared pieces every screen uses (held directions, the repeat gate, the volume step)
-// live in gfx/screen_input.h; a game's held directions are playState.heldDirections.
+// live in gfx/screen_input.h; a game's held directions are heldDirections.
 
 // Handles every queued event, then moves the shooter, then changes the volume. Stops
 // handling events when the pause menu's "Quit to Menu" has ended the game.

@@ -113,12 +113,12 @@ void drawResults(ResultCode code) {
 // Waiting on the results: SELECT views the final board, any other button but the volume
 // keys goes on; a direction pressed or released also clears the game's held flag.
 void viewOrContinue(int button) {
-    if (isDirection(button)) releaseDirection(playState.heldDirections, button);
+    if (isDirection(button)) releaseDirection(heldDirections, button);
     playState.endFlag = 1;
 }
 bool decided() { return playState.endFlag != 0; }
 const ScreenKeys waitKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     false,
     2,
     buttonTable({{Buttons::Select, [] { playState.endFlag = 2; }}}),
@@ -129,7 +129,7 @@ const ScreenKeys waitKeys = {
 
 // The final board and the credits stay until SELECT.
 const ScreenKeys untilSelectKeys = {
-    &playState.heldDirections, false, 0, buttonTable({{Buttons::Select, [] { playState.endFlag = 1; }}}),
+    &heldDirections, false, 0, buttonTable({{Buttons::Select, [] { playState.endFlag = 1; }}}),
     nullptr, nullptr, nullptr,
 };
 

@@ -85,7 +85,7 @@ bool advance = false;    // A, B or a quit event: the next message
 bool skipTopic = false;  // START: the next topic at once
 
 const ScreenKeys tutorialKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     true,
     2,
     buttonTable({

@@ -5,6 +5,7 @@
 #include "app/assets.h"
 #include "board/board_view.h"
 #include "gfx/curtain.h"
+#include "gfx/screen_input.h"
 #include "gfx/starfield.h"
 #include "menus/menu_model.h"
 #include "modes/play_loop.h"
@@ -45,7 +46,7 @@ TEST(Shooter, MovesAroundTheEdgesAndJumpsAcross) {
     for (const MoveCase& c : cases) {
         playState.shooterSide = c.side;
         playState.shooterIndex = c.index;
-        playState.heldDirections = c.held;
+        heldDirections = c.held;
         moveShooter();
         EXPECT_EQ(playState.shooterSide, c.wantSide) << "from side " << c.side << " index " << c.index;
         EXPECT_EQ(playState.shooterIndex, c.wantIndex) << "from side " << c.side << " index " << c.index;
@@ -91,7 +92,7 @@ TEST(Shooter, DiagonalPressMovesNothingAndItsReleaseClearsBoth) {
     script.release(4, Buttons::UpLeft);
     HeldDirections afterRelease{};
     script.onFrame = [&](int step) {
-        if (step == 4) afterRelease = playState.heldDirections;
+        if (step == 4) afterRelease = heldDirections;
     };
     play(script, 8);
     EXPECT_FALSE(afterRelease.up);
