@@ -13,7 +13,7 @@
 // the measured region is counted: run.sh starts valgrind with instrumentation and
 // collection off, and the scene switches both on around the work it measures, after a
 // warm-up that fills the text cache, the scaler's colour table and the like.
-#include "app/assets.h"
+#include "gfx/assets.h"
 #include "board/board.h"
 #include "board/board_view.h"
 #include "board/shot.h"

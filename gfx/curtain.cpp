@@ -1,6 +1,6 @@
 #include "gfx/curtain.h"
 
-#include "app/assets.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "menus/menu_model.h"
 #include "platform/platform.h"

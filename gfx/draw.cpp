@@ -1,6 +1,6 @@
 #include "gfx/draw.h"
 
-#include "app/assets.h"
+#include "gfx/assets.h"
 #include "platform/platform.h"
 
 #include <SDL_gfxPrimitives.h>

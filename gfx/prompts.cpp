@@ -1,7 +1,7 @@
 #include "gfx/prompts.h"
 
-#include "app/assets.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "platform/buttons.h"

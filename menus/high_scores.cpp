@@ -1,8 +1,8 @@
 #include "menus/high_scores.h"
 
-#include "app/assets.h"
 #include "audio/audio.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/curtain.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"

@@ -1,11 +1,12 @@
 #include "menus/menu_loop.h"
 
-#include "app/assets.h"
 #include "app/startup.h"
 #include "audio/audio.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
+#include "gfx/splash.h"
 #include "gfx/starfield.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_model.h"

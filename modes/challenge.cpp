@@ -1,10 +1,10 @@
 #include "modes/challenge.h"
 
-#include "app/assets.h"
 #include "audio/audio.h"
 #include "board/board.h"
 #include "board/board_view.h"
 #include "board/shot.h"
+#include "gfx/assets.h"
 #include "gfx/curtain.h"
 #include "gfx/draw.h"
 #include "gfx/prompts.h"

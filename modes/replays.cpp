@@ -1,6 +1,6 @@
 #include "modes/replays.h"
 
-#include "app/assets.h"
+#include "gfx/assets.h"
 #include "audio/audio.h"
 #include "board/board.h"
 #include "gfx/screen_input.h"

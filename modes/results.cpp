@@ -1,8 +1,8 @@
 #include "modes/results.h"
 
-#include "app/assets.h"
 #include "board/board.h"
 #include "board/board_view.h"
+#include "gfx/assets.h"
 #include "gfx/curtain.h"
 #include "gfx/draw.h"
 #include "gfx/prompts.h"

@@ -1,10 +1,10 @@
 #include "modes/tutorial.h"
 
-#include "app/assets.h"
 #include "board/board.h"
 #include "board/board_view.h"
 #include "board/hud.h"
 #include "board/shot.h"
+#include "gfx/assets.h"
 #include "gfx/curtain.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"

@@ -302,4 +302,9 @@ int pollEvent(SDL_Event* event) {
 
 void setLeaveHandler(void (*leave)()) { inputState.leave = leave; }
 
+void quit() {
+    if (inputState.leave) inputState.leave();
+    exitToLauncher();
+}
+
 }  // namespace platform

@@ -76,6 +76,10 @@ void stopSecondTicker();
 // taken at the next poll, presented frame or moment of a delay, so within a frame whatever
 // is on the screen); app/ registers leaveProgram here at start-up.
 void setLeaveHandler(void (*leave)());
+// Leaves the program the game's way from wherever it is (the failure screen): runs the
+// registered handler, which shuts the game down and ends with exitToLauncher; without one,
+// exitToLauncher at once.
+[[noreturn]] void quit();
 
 // Audio seam: the mixer calls of audio/ report what they started, so tests can see which
 // track and which sound began at which frame.

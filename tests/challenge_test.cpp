@@ -2,11 +2,11 @@
 // won and lost, and what a won level opens.
 #include "test_support.h"
 
-#include "app/assets.h"
 #include "board/board.h"
-#include "gfx/draw.h"
 #include "board/hud.h"
 #include "board/shot.h"
+#include "gfx/assets.h"
+#include "gfx/draw.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"

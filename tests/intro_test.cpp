@@ -2,8 +2,8 @@
 // buttons that end its title, its veils, the music and the curtain it leaves behind.
 #include "test_support.h"
 
-#include "app/assets.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/intro.h"
 #include "gfx/screen_input.h"

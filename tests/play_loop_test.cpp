@@ -2,8 +2,8 @@
 // frame is made of (stars, curtain, explosions).
 #include "bare_machine.h"
 
-#include "app/assets.h"
 #include "board/board_view.h"
+#include "gfx/assets.h"
 #include "gfx/curtain.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"

@@ -1,8 +1,8 @@
 #include "test_support.h"
 
-#include "app/assets.h"
 #include "app/startup.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/intro.h"
 #include "menus/menu_loop.h"
