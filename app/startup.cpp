@@ -10,8 +10,13 @@
 #include "gfx/starfield.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
+#include "modes/challenge.h"
 #include "modes/game_clock.h"
+#include "modes/game_modes.h"
+#include "modes/high_scores.h"
+#include "modes/play_loop.h"
 #include "modes/replays.h"
+#include "modes/tutorial.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
 
@@ -22,6 +27,15 @@
 #include <exception>
 
 namespace {
+
+// The screens the menus' entries start.
+constexpr MenuScreens gameScreens = {
+    showHighScores,
+    showLevelGrid, startNoMiss, startFreePlay, runTutorial,
+    startFixedTimer, startRelativeTimer,
+    startMultiPlayer,
+    returnToGame, resetGame, quitToMenu,
+};
 
 void startUp() {
     platform::initSystem();
@@ -35,7 +49,7 @@ void startUp() {
     drawSplash();
     platform::presentFrame();
 
-    buildMenus();
+    buildGameMenus();
     if (!readSaveFile()) showLoadFailure();
     mapPalette();
     openAudio();
@@ -61,6 +75,8 @@ void startUp() {
 
 }  // namespace
 
+void buildGameMenus() { buildMenus(gameScreens); }
+
 void runProgram() {
     std::srand(unsigned(platform::wallClock()));
     try {
@@ -71,6 +87,7 @@ void runProgram() {
             currentMenu = MainMenu;
             selectedItem = 0;
             playIntro(drawMenu);  // starts the music and opens on the MainMenu
+            // "Quit", back on the MainMenu or the console's quit: the program ends.
             runMenuLoop();
         }
     } catch (const std::exception& e) {

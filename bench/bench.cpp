@@ -13,17 +13,18 @@
 // the measured region is counted: run.sh starts valgrind with instrumentation and
 // collection off, and the scene switches both on around the work it measures, after a
 // warm-up that fills the text cache, the scaler's colour table and the like.
-#include "gfx/assets.h"
+#include "app/startup.h"
 #include "board/board.h"
 #include "board/board_view.h"
 #include "board/shot.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/intro.h"
 #include "gfx/starfield.h"
-#include "menus/high_scores.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
+#include "modes/high_scores.h"
 #include "modes/replays.h"
 #include "modes/results.h"
 #include "modes/tutorial.h"
@@ -216,7 +217,7 @@ void menuStars() {
 
 // The MainMenu in the menu loop, over 400 stars.
 int menuScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     menuStars();
     currentMenu = MainMenu;
     return countLoopFrames(runMenuLoop, headless::sendQuit);
@@ -224,7 +225,7 @@ int menuScene(const int&) {
 
 // The high-score screen with five-digit records.
 int highScoreScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     menuStars();
     records.overallHighScore = records.bestShotScore = records.relTimerHighScore = 12345;
     return countLoopFrames(showHighScores, [] { tap(Buttons::Start); });
@@ -232,7 +233,7 @@ int highScoreScene(const int&) {
 
 // The challenge grid with every kind of cell: completed, open and locked levels.
 int gridScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     menuStars();
     for (int n = 1; n <= LevelCount; ++n) levelState(n) = n <= 8 ? Completed : n <= 13 ? Open : Locked;
     return countLoopFrames(showLevelGrid, [] { tap(Buttons::X); });
@@ -240,7 +241,7 @@ int gridScene(const int&) {
 
 // The tutorial's first message over the live board, with its band.
 int tutorialScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     setUpGame();
     playState.mode = FreePlay;
     return countLoopFrames(runTutorial, [] { tap(Buttons::Start); });
@@ -248,7 +249,7 @@ int tutorialScene(const int&) {
 
 // Drawing the results over a game's end: the darkened screen and every line, presented once.
 int resultsScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     setUpGame();
     playState.mode = FreePlay;
     playState.quopsExploded = 1234;
@@ -278,7 +279,7 @@ int replayScene(const int&) {
     const char* file = std::getenv("QUOPZ_BENCH_REPLAY");
     if (!file) fail("QUOPZ_BENCH_REPLAY names no replay");
     if (!loadLogo()) fail("the Logo in data/ is missing");
-    buildMenus();
+    buildGameMenus();
     if (!readSaveFile()) fail("data/2.png is missing");
     const std::string problem = loadReplayToPlay(file, false);
     if (!problem.empty()) fail(problem.c_str());

@@ -40,6 +40,14 @@ struct ShotSummary {
     int score = 0;  // of the last shot that exploded something
 };
 
+// A goal that a single shot can meet (a challenge level's; none in every other game):
+// checked inside every shot, right after the mode's after-shot operation, and met it ends
+// the game won (endFlag 2).
+struct ShotGoal {
+    bool (*met)(const ShotSummary& shot, int target) = nullptr;
+    int target = 0;
+};
+
 struct PlayState {
     GameMode mode = FreePlay;
     ShooterSide shooterSide = Top;
@@ -65,9 +73,8 @@ struct PlayState {
     int turnsLeft = 0;
     const char* objectiveText = "";
     int endFlag = 0;  // 0 running, 1 stopped (quit, failure), 2 the mode's end reached
-    // Set by the pause menu's "Quit to Menu": the game ends at once, without results, and
-    // every screen between it and the menus returns. Cleared when the menus take over.
-    bool leftToMenu = false;
+    // Set with a challenge level's game, gone when that game is over however it ends.
+    ShotGoal shotGoal;
     // Set while the tutorial runs: its shots are real shots of whatever mode the last game
     // left, but practice, so they raise no record and store nothing.
     bool practice = false;

@@ -244,6 +244,7 @@ bool moveTitle(TitlePlaces& p, TitleMotion motion) {
 }
 
 void playIntro(void (*drawFirstScreen)()) {
+    platform::noteScreen(platform::Screen::Intro);
     // Not required: without it the picture's fades show only the fill and the veils.
     const OwnedPicture picture(loadPicture("data/29.png"));
     intro = Intro{};

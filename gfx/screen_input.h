@@ -19,6 +19,18 @@
 #include <climits>
 #include <initializer_list>
 
+// How a screen ended, as it returns it to its caller, who decides what follows. A screen
+// hands over by returning; nothing is left in a flag for another screen's loop to read.
+enum class ScreenEnd {
+    None,          // nothing ended: a menu entry changed the menu or a setting, the menus go on
+    Ended,         // the screen ran its course and handed back to the menus (drawn, or on show)
+    Declined,      // a challenge level's objective was answered no: nothing was played
+    Resume,        // the pause menu closes: back into the paused game
+    ToMainMenu,    // the pause menu's "Quit to Menu": the game is abandoned, the MainMenu shown
+    Quit,          // the console's quit event, where it ends the screen
+    LeaveProgram,  // the player chose to leave: "Quit", or back on the MainMenu
+};
+
 struct HeldDirections {
     bool up = false, down = false, left = false, right = false;
 };

@@ -1,63 +1,76 @@
 #include "menus/menu_actions.h"
 
-#include "board/board.h"
-#include "gfx/curtain.h"
+#include "menus/curtain.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
-#include "modes/play_loop.h"
 #include "save/save_file.h"
+
+namespace {
+
+// The menu the OptionsMenu was opened from (the MainMenu or the PauseMenu): set as they
+// open, read as they are left.
+int optionsFrom = MainMenu;
+
+}  // namespace
 
 void goToMenu(int index) {
     selectedItem = 0;
-    closeCurtain(index);
+    closeCurtain();
+    currentMenu = index;
     drawMenu();
     openCurtain();
 }
 
-void goToSinglePlayerMenu() { goToMenu(SinglePlayerMenu); }
-void goToMultiPlayerMenu() { goToMenu(MultiPlayerMenu); }
-void goToTimerMenu() { goToMenu(TimerMenu); }
-
-void openOptions() {
-    if (currentMenu == PauseMenu) optionsFromPause = true;
-    goToMenu(OptionsMenu);
+ScreenEnd goToMainMenu() {
+    goToMenu(MainMenu);
+    return ScreenEnd::None;
+}
+ScreenEnd goToSinglePlayerMenu() {
+    goToMenu(SinglePlayerMenu);
+    return ScreenEnd::None;
+}
+ScreenEnd goToMultiPlayerMenu() {
+    goToMenu(MultiPlayerMenu);
+    return ScreenEnd::None;
+}
+ScreenEnd goToTimerMenu() {
+    goToMenu(TimerMenu);
+    return ScreenEnd::None;
 }
 
-void saveSettings() {
+ScreenEnd quitGame() { return ScreenEnd::LeaveProgram; }
+
+ScreenEnd openOptions() {
+    optionsFrom = currentMenu == PauseMenu ? PauseMenu : MainMenu;
+    goToMenu(OptionsMenu);
+    return ScreenEnd::None;
+}
+
+ScreenEnd saveSettings() {
     settings.volume = optionEntry(VolumeEntry).value;
     writeSaveFile();
-    const bool toPause = optionsFromPause;
-    optionsFromPause = false;
-    goToMenu(toPause ? PauseMenu : MainMenu);
+    goToMenu(optionsFrom);
+    return ScreenEnd::None;
 }
 
-void resetSettings() {
+ScreenEnd resetSettings() {
     optionEntry(QuopSpeedEntry).value = 3;
     settings.quopSpeed = 8;
     optionEntry(QuopSetEntry).value = 1;
     settings.quopSet = 1;
     optionEntry(VolumeEntry).value = 128;
     settings.volume = 128;
+    return ScreenEnd::None;
+}
+
+ScreenEnd leaveOptions() {
+    takeOptionEntries();
+    goToMenu(optionsFrom);
+    return ScreenEnd::None;
 }
 
 void takeOptionEntries() {
     takeQuopSpeedEntry();
     settings.quopSet = optionEntry(QuopSetEntry).value;
     settings.volume = optionEntry(VolumeEntry).value;
-}
-
-void resetGame() {
-    newGameReset();
-    returnToGame();
-}
-
-void quitToMenu() {
-    closeCurtain(MainMenu);
-    currentMenu = MainMenu;
-    selectedItem = 0;
-    drawMenu();
-    openCurtain();
-    // The pause menu's loop returns, and with it the game, to the menu loop that started it.
-    playState.leftToMenu = true;
-    leaveMenuLoop = true;
 }

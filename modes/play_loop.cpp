@@ -4,15 +4,17 @@
 #include "board/board.h"
 #include "board/board_view.h"
 #include "board/shot.h"
-#include "gfx/curtain.h"
 #include "gfx/draw.h"
 #include "gfx/prompts.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
+#include "menus/curtain.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/game_clock.h"
+#include "modes/replays.h"
 #include "platform/buttons.h"
+#include "platform/platform.h"
 #include "save/save_file.h"
 
 namespace {
@@ -79,7 +81,16 @@ void moveShooter() {
     else if (heldDirections.down) step(StickDown);
 }
 
+void shoot() {
+    fireShot();
+    noteShotForReplay();
+}
+
 namespace {
+
+// Set when the pause menu's "Quit to Menu" has abandoned the game: the game's frame stops
+// where it is and the game loop returns. The play loop's own; cleared as a loop starts.
+bool abandoned = false;
 
 // What each button does during play; held directions and the volume keys (3 a frame) are
 // the shared screen keys'.
@@ -92,48 +103,40 @@ const ScreenKeys playKeys = {
         {Buttons::Select, showObjective},
         {Buttons::L, playRandomTrack},
         {Buttons::R, playRandomTrack},
-        {Buttons::A, fireShot},
-        {Buttons::B, fireShot},
-        {Buttons::X, fireShot},
-        {Buttons::Y, fireShot},
-        {Buttons::Click, fireShot},
+        {Buttons::A, shoot},
+        {Buttons::B, shoot},
+        {Buttons::X, shoot},
+        {Buttons::Y, shoot},
+        {Buttons::Click, shoot},
     }),
     nullptr,
     [] { playState.endFlag = 1; },
-    [] { return playState.leftToMenu; },
+    [] { return abandoned; },
 };
 
 }  // namespace
 
 void readPlayInput() {
-    if (drainScreenEvents(playKeys)) return;  // left for the menus
+    if (drainScreenEvents(playKeys)) return;  // abandoned for the menus
     if (repeatDue()) moveShooter();
     stepVolume(200);
 }
 
-namespace {
-bool inPlay = false;
-}  // namespace
-
-bool gameInPlay() { return inPlay; }
-
-void runGameLoop(void (*endTest)()) {
-    // Cleared however the loop ends (leaving the program unwinds it under the harness).
-    struct Playing {
-        Playing() { inPlay = true; }
-        ~Playing() { inPlay = false; }
-    } playing;
+ScreenEnd runGameLoop(const std::function<void()>& endTest) {
+    abandoned = false;
+    platform::noteScreen(platform::Screen::Game);
     while (playState.endFlag == 0) {
         readPlayInput();
-        if (playState.leftToMenu) return;
+        if (abandoned) return ScreenEnd::ToMainMenu;
         drawPlayFrame();
         finishFrame();
         if (endTest) endTest();
     }
+    return ScreenEnd::Ended;
 }
 
 void showObjective() {
-    closeCurtain(MainMenu);
+    closeCurtain();
     showOkBox(playState.objectiveText);
     drawPlayFrame();
     openCurtain();
@@ -142,22 +145,42 @@ void showObjective() {
 void pauseGame() {
     stopSecondTimer();
     writeSaveFile();
-    closeCurtain(MainMenu);
+    closeCurtain();
     currentMenu = PauseMenu;
     drawMenu();
     openCurtain();
-    runMenuLoop();
-    // However the pause menu was left, the Options opened from it are over.
-    optionsFromPause = false;
-    // The menus leave their own star view behind; the game's goes on where it was.
-    if (!playState.leftToMenu) setStarView(GameStarView);
+    if (runMenuLoop() == ScreenEnd::ToMainMenu) {
+        abandoned = true;
+        return;
+    }
+    // "Return to Game", or a quit event, which goes back without the curtain. The menus
+    // leave their own star view behind; the game's goes on where it was.
+    setStarView(GameStarView);
+    platform::noteScreen(platform::Screen::Game);
 }
 
-void returnToGame() {
-    closeCurtain(MainMenu);
+ScreenEnd returnToGame() {
+    closeCurtain();
+    // The menus behind the game are the MainMenu's again: the pause menu's last frame
+    // moves its held selection on the MainMenu's entries.
+    currentMenu = MainMenu;
     setStarView(GameStarView);
     drawPlayFrame();
-    leaveMenuLoop = true;
     openCurtain();
     startSecondTimer();
+    return ScreenEnd::Resume;
+}
+
+ScreenEnd resetGame() {
+    newGameReset();
+    return returnToGame();
+}
+
+ScreenEnd quitToMenu() {
+    closeCurtain();
+    currentMenu = MainMenu;
+    selectedItem = 0;
+    drawMenu();
+    openCurtain();
+    return ScreenEnd::ToMainMenu;
 }

@@ -111,6 +111,7 @@ Result run(const Script& script, const std::function<void()>& program) {
     headlessState.nextCloseRequest = script.closeRequests.begin();
     stopSecondTicker();
     resetInput();
+    forgetScreen();
     releaseScriptedEvents();
     try {
         program();

@@ -9,6 +9,15 @@ namespace platform {
 InputState inputState;
 
 namespace {
+ScreenRecord shown;
+}  // namespace
+
+void noteScreen(Screen screen) { shown.screen = screen; }
+void noteMenuDepth(int depth) { shown.menuDepth = depth; }
+ScreenRecord screenRecord() { return shown; }
+void forgetScreen() { shown = ScreenRecord{}; }
+
+namespace {
 
 struct KeyBinding {
     SDLKey key;

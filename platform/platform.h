@@ -81,6 +81,29 @@ void setLeaveHandler(void (*leave)());
 // exitToLauncher at once.
 [[noreturn]] void quit();
 
+// What the game has on the screen, for whoever watches the machine: the test harness
+// reads it; the desktop keeps it and nothing reads it. The game notes a screen as it
+// begins and again as it takes over after another has returned into it, and the menu
+// loops their depth as they begin and end; the game never reads it back.
+enum class Screen {
+    Starting,    // start-up, before the intro
+    Intro,       // the intro and its title
+    Menu,        // a menu loop on the screen, taking input
+    Changing,    // between screens: a wipe, or what a menu entry starts before it shows
+    Game,        // a game's frames (its boxes and shots included)
+    Results,     // a game's results, its final board, the credits and the way back
+    LevelGrid,   // the challenge level grid
+    Tutorial,    // the tutorial
+    HighScores,  // the high-score screen
+};
+struct ScreenRecord {
+    Screen screen = Screen::Starting;
+    int menuDepth = 0;  // menu loops running: 1 for the menus, 2 while the pause menu is up
+};
+void noteScreen(Screen screen);
+void noteMenuDepth(int depth);
+ScreenRecord screenRecord();
+
 // Audio seam: the mixer calls of audio/ report what they started, so tests can see which
 // track and which sound began at which frame.
 enum class AudioCue { Track, ShotSound };

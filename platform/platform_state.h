@@ -115,6 +115,8 @@ void requestClose();
 // whatever is on the screen.
 void takeWindowEvents();
 void resetInput();
+// A run starts before any screen: the screen record goes back to Starting.
+void forgetScreen();
 // Ends taps and starts repeats that are due at inputState.clockMs.
 void updateDirectionPushes();
 // video.cpp

@@ -4,7 +4,7 @@
 
 #include "board/board_view.h"
 #include "gfx/assets.h"
-#include "gfx/curtain.h"
+#include "menus/curtain.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
 #include "menus/menu_model.h"
@@ -231,9 +231,10 @@ TEST(Starfield, AddingStarsStopsAtTheViewsCap) {
 }
 
 TEST(Curtain, ClosesInNineFramesAndOpensInEleven) {
-    headless::Result closing = runOnBareMachine(headless::Script{}, [] { closeCurtain(6); });
+    currentMenu = TimerMenu;
+    headless::Result closing = runOnBareMachine(headless::Script{}, [] { closeCurtain(); });
     EXPECT_EQ(closing.framesPresented, 9);
-    EXPECT_EQ(currentMenu, 6);
+    EXPECT_EQ(currentMenu, TimerMenu) << "whoever shows a menu makes it current";
     selectedItem = 3;
     headless::Result opening = runOnBareMachine(headless::Script{}, [] { openCurtain(); });
     EXPECT_EQ(opening.framesPresented, 11);
