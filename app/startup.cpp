@@ -10,6 +10,7 @@
 #include "gfx/starfield.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
+#include "menus/options.h"
 #include "modes/challenge.h"
 #include "modes/game_clock.h"
 #include "modes/game_modes.h"
@@ -51,6 +52,7 @@ void startUp() {
 
     buildGameMenus();
     if (!readSaveFile()) showLoadFailure();
+    showSettingsInOptions();
     mapPalette();
     openAudio();
     loadAudio();

@@ -4,10 +4,10 @@
 #include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
-#include "gfx/splash.h"
 #include "gfx/starfield.h"
 #include "menus/menu_actions.h"
 #include "menus/menu_model.h"
+#include "menus/options.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
 
@@ -80,22 +80,6 @@ const ScreenKeys menuKeys = {
     [] { return innermost->end != ScreenEnd::None; },
 };
 
-// What an option change does at once in the OptionsMenu.
-void applyOption(int entry) {
-    switch (entry) {
-        case QuopSpeedEntry: writeSaveFile(); break;  // the write takes the speed from the entry
-        case QuopSetEntry:
-            settings.quopSet = optionEntry(QuopSetEntry).value;
-            if (!loadPictureSet()) showLoadFailure();
-            break;
-        case VolumeEntry:
-            settings.volume = optionEntry(VolumeEntry).value;
-            applyVolume();
-            break;
-        default: break;
-    }
-}
-
 // One step of the held directions: up or down moves the selection (wrapping), right or left
 // changes an option's value (wrapping past either end).
 void stepHeldDirections() {
@@ -113,7 +97,7 @@ void stepHeldDirections() {
     if (value > item.max) value = item.min;
     else if (value < item.min) value = item.max;
     item.value = int(value);
-    if (currentMenu == OptionsMenu && item.isOption) applyOption(selectedItem);
+    if (currentMenu == OptionsMenu && item.isOption) changeOption(OptionsEntry(selectedItem));
 }
 
 }  // namespace
@@ -173,7 +157,7 @@ ScreenEnd runMenuLoop() {
         drainScreenEvents(menuKeys);
         if (volumeDelta != 0) {
             stepVolume(NoVolumeLimit);
-            optionEntry(VolumeEntry).value = settings.volume;
+            showSettingInOption(VolumeEntry);
         }
         if (repeatDue()) stepHeldDirections();
         setStarView(MenuStarView);  // an action may have left another view

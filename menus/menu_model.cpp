@@ -2,6 +2,7 @@
 
 #include "gfx/draw.h"
 #include "menus/menu_actions.h"
+#include "menus/options.h"
 #include "platform/platform.h"
 
 std::array<Menu, MenuCount> menus;

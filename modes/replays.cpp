@@ -6,6 +6,7 @@
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
 #include "menus/menu_model.h"
+#include "menus/options.h"
 #include "modes/challenge.h"
 #include "modes/game_modes.h"
 #include "modes/tutorial.h"
@@ -85,13 +86,14 @@ ReplayStart startState() {
     return s;
 }
 
-// Puts the game where the replay's game started, through the save file's own reader so
-// the option entries agree with the settings.
+// Puts the game where the replay's game started, through the save file's own reader, the
+// settings shown in the options as start-up shows them.
 void applyStart(const ReplayStart& s) {
     std::string text;
     for (int value : s.save) text += std::to_string(value) + "\n";
     const int quopSet = settings.quopSet;
     readSaveText(text.data(), text.size());
+    showSettingsInOptions();
     // The pictures only change the looks: if the replay's set cannot be loaded, the set
     // already loaded shows the game as well.
     if (settings.quopSet != quopSet) (void)loadPictureSet();

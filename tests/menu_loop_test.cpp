@@ -13,6 +13,7 @@
 #include "menus/menu_actions.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
+#include "menus/options.h"
 #include "modes/challenge.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
