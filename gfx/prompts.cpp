@@ -1,6 +1,5 @@
 #include "gfx/prompts.h"
 
-#include "board/board.h"
 #include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"

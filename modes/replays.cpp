@@ -10,7 +10,6 @@
 #include "modes/challenge.h"
 #include "modes/game_modes.h"
 #include "modes/tutorial.h"
-#include "platform/command_line.h"
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -22,6 +21,9 @@
 #include <unistd.h>
 
 const char* const ReplayFolder = "replays";
+
+static_assert(ReplayModeCount == GameModeCount, "a replay holds any game mode");
+static_assert(ReplayMaxStars == MaxStars, "a replay holds any star count");
 
 namespace {
 

@@ -270,19 +270,6 @@ void requestClose() {
     queueConsoleEvent(quit);
 }
 
-void takeWindowEvents() {
-    inputState.clockMs = nowMs();
-    SDL_Event raw;
-    while (SDL_PollEvent(&raw)) {
-        if (machine == Machine::Desktop) translateDesktopEvent(raw);
-    }
-    if (machine == Machine::Headless) {
-        for (; headlessState.closesWaiting > 0; --headlessState.closesWaiting) requestClose();
-    }
-    // A playback leaves where its player left.
-    takeLoggedLeave();
-}
-
 void openJoystick() {
     resetInput();
     if (SDL_NumJoysticks() > 0 && SDL_JoystickOpen(0)) SDL_JoystickEventState(SDL_ENABLE);

@@ -1,15 +1,20 @@
 #pragma once
 // The console stand-in. Everything the game needs from the machine goes through here:
 // the screen and how a frame is shown, the buttons, frame pacing, delays, the wall clock,
-// the one-second game clock, and the way out to the launcher. Only this folder knows that
-// it may be running on a desktop (a scaled window, keyboard and gamepad) or headless under
-// the test harness (platform/headless.h), where time is virtual and input is scripted.
+// the one-second game clock, and the way out to the launcher. This header, with the
+// console's button numbers (buttons.h) and the replay log's records (console_log.h), is all
+// the game sees of the machine. Which machine it runs on is chosen when linking: the
+// desktop's (a scaled window, keyboard and gamepad; video.cpp, desktop.cpp, launcher.cpp)
+// for the game players install, or the test harness's (platform/headless.h: SDL's dummy
+// drivers, virtual time, scripted input) for the tests, the benchmark and the tools. Only
+// platform/ knows which.
 //
 // Callers: app/ opens the machine at start-up; every screen loop presents, paces and polls.
 #include <SDL.h>
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 namespace platform {
 
@@ -23,6 +28,23 @@ constexpr int ScreenHeight = 240;
 // Ends the process for --help and --version (status 0), a misused command line (usage on
 // stderr, status 2) and a folder it cannot prepare (a message on stderr, status 1).
 void startFromCommandLine(int argc, char** argv);
+
+// A replay the player asked for on the desktop's command line: played instead of the menus
+// (Verify headless and as fast as it goes, Watch in the window), or the file the next game
+// is recorded to. None where there is no command line.
+struct ReplayRequest {
+    enum Kind { None, Verify, Watch, Record } kind = None;
+    std::string file;  // absolute once startFromCommandLine has run
+};
+extern ReplayRequest replayRequest;
+
+// The game's version, such as "1.0.0".
+const char* gameVersion();
+
+// The desktop's timedemo, for --verify: runs `program` on a machine without a window or
+// sound, unpaced, on virtual time, its input the replay's alone; returns when the program
+// leaves (exitToLauncher ends the run, not the process).
+void runUnpaced(void (*program)());
 
 // SDL with timer, video and joystick, and audio when the machine has it. No display is
 // fatal: a message on stderr and exit status 1, because nothing can be shown. On the
