@@ -2,9 +2,7 @@
 
 #include "audio/audio.h"
 #include "board/board.h"
-#include "board/board_view.h"
 #include "gfx/assets.h"
-#include "gfx/draw.h"
 #include "gfx/intro.h"
 #include "gfx/splash.h"
 #include "gfx/starfield.h"

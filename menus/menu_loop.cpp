@@ -5,11 +5,9 @@
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
-#include "menus/menu_actions.h"
 #include "menus/menu_model.h"
 #include "menus/options.h"
 #include "platform/platform.h"
-#include "save/save_file.h"
 
 #include <string>
 

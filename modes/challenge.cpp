@@ -1,11 +1,8 @@
 #include "modes/challenge.h"
 
-#include "audio/audio.h"
 #include "board/board.h"
-#include "board/board_view.h"
 #include "gfx/assets.h"
 #include "gfx/draw.h"
-#include "gfx/prompts.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
 #include "menus/curtain.h"

@@ -1,6 +1,5 @@
 #include "modes/game_modes.h"
 
-#include "audio/audio.h"
 #include "board/board.h"
 #include "board/board_view.h"
 #include "board/hud.h"

@@ -3,7 +3,6 @@
 #include "board/board.h"
 #include "board/board_view.h"
 #include "gfx/assets.h"
-#include "menus/curtain.h"
 #include "gfx/draw.h"
 #include "gfx/prompts.h"
 #include "gfx/screen_input.h"
