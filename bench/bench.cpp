@@ -3,8 +3,9 @@
 //   quopz_bench FOLDER SCENE
 //
 // FOLDER is the build folder that holds data/ (the game opens its files relative to the
-// working directory; the bench runs in a scratch folder linked to them). SCENE is one of play, shot, blend, scale, intro, menu, highscores,
-// results, grid, tutorial, replay. The program prints
+// working directory; the bench runs in a scratch folder linked to them). SCENE is one of
+// play, shot, blend, scale, intro, menu, pause, title, prompt, highscores, results, grid,
+// tutorial, replay. The program prints
 //   SCENE COUNT UNIT
 // where COUNT is how many units (frames or calls) were inside the counted region, so the
 // script can divide callgrind's total by it.
@@ -20,11 +21,13 @@
 #include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/intro.h"
+#include "gfx/prompts.h"
 #include "gfx/starfield.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
 #include "modes/high_scores.h"
+#include "modes/play_loop.h"
 #include "modes/replays.h"
 #include "modes/results.h"
 #include "modes/tutorial.h"
@@ -223,6 +226,70 @@ int menuScene(const int&) {
     return countLoopFrames(runMenuLoop, headless::sendQuit);
 }
 
+// The PauseMenu as START in a game shows it: after the curtain, the menu loop over 400 stars.
+int pauseScene(const int&) {
+    buildGameMenus();
+    setUpGame();
+    return countLoopFrames(pauseGame, [] { tap(Buttons::Start); });
+}
+
+// The intro's title screen waiting for a button: the stars, the title and the blinking
+// "Press B". The intro runs from its start; its frames up to the title are counted from the
+// pictures' sizes, as the intro moves them, and the title's are measured after a warm-up.
+int titleScene(const int& presented) {
+    buildGameMenus();
+    if (!loadLogo()) fail("the Logo in data/ is missing");
+    menuStars();
+    SDL_Surface* first = pictures.titleHalves[0];
+    SDL_Surface* second = pictures.titleHalves[1];
+    if (!first || !second) fail("a title picture in data/ is missing");
+    TitlePlaces places = startingTitlePlaces(first->w, first->h, second->w, second->h);
+    int motionFrames = 0;
+    for (TitleMotion motion : {TitleMotion::Drop, TitleMotion::Push, TitleMotion::Sink})
+        while (moveTitle(places, motion)) ++motionFrames;
+    // The fades (26 frames each: the splash, the picture in and out, the first title
+    // picture), the pictures' motions, the grey flash (6) and the clearing veil (5).
+    const int beforeTitle = 4 * 26 + motionFrames + 6 + 5;
+    const int start = presented;
+    int counted = 0;
+    frameHook = [&](int frame) {
+        const int from = start + beforeTitle + WarmUpFrames, to = from + MeasuredFrames;
+        if (frame == from) startCounting();
+        if (frame == to) {
+            stopCounting();
+            counted = MeasuredFrames;
+            tap(Buttons::B);
+        }
+    };
+    currentMenu = MainMenu;
+    selectedItem = 0;
+    playIntro(drawMenu);
+    frameHook = nullptr;
+    return counted;
+}
+
+// A message box over a game, as SELECT shows the objective: the box drawn and presented once.
+int promptScene(const int&) {
+    buildGameMenus();
+    setUpGame();
+    playState.objectiveText = "Explode 40 quops in 20 shots";
+    constexpr int WarmUpBoxes = 3, MeasuredBoxes = 10;
+    int shown = 0;
+    idleHook = [&] {
+        // The first poll of the wait: the box is drawn and shown.
+        if (shown >= WarmUpBoxes) stopCounting();
+        ++shown;
+        tap(Buttons::A);
+    };
+    for (int i = 0; i < WarmUpBoxes + MeasuredBoxes; ++i) {
+        drawPlayFrame();
+        if (i >= WarmUpBoxes) startCounting();
+        showOkBox(playState.objectiveText);
+    }
+    idleHook = nullptr;
+    return MeasuredBoxes;
+}
+
 // The high-score screen with five-digit records.
 int highScoreScene(const int&) {
     buildGameMenus();
@@ -303,6 +370,9 @@ const Scene scenes[] = {
     {"scale", scaleScene, "calls"},
     {"intro", introScene, "frames"},
     {"menu", menuScene, "frames"},
+    {"pause", pauseScene, "frames"},
+    {"title", titleScene, "frames"},
+    {"prompt", promptScene, "calls"},
     {"highscores", highScoreScene, "frames"},
     {"results", resultsScene, "calls"},
     {"grid", gridScene, "frames"},
@@ -345,7 +415,8 @@ void removeScratchFolder(const std::string& folder) {
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr,
-                     "usage: quopz_bench BUILD_FOLDER play|shot|blend|scale|intro|menu|highscores|results|grid|tutorial|replay\n");
+                     "usage: quopz_bench BUILD_FOLDER play|shot|blend|scale|intro|menu|pause|title|prompt|highscores|results|grid|\n"
+                     "tutorial|replay\n");
         return 2;
     }
     char here[4096];

@@ -195,10 +195,12 @@ Result run(const Script& script, const std::function<void()>& program) {
 }
 
 Rgb pixelAt(SDL_Surface* surface, int x, int y) {
-    Uint16 p = static_cast<Uint16*>(surface->pixels)[y * surface->pitch / 2 + x];
-    Uint8 r, g, b;
-    SDL_GetRGB(p, surface->format, &r, &g, &b);
-    return {r, g, b};
+    // Widened by repeating the top bits, as SDL 1.2's SDL_GetRGB does. Not through
+    // SDL_GetRGB itself: sdl12-compat widens with SDL 2's rounding tables, one step apart for
+    // some values, and a frame's reading must not depend on the library it ran on.
+    const Uint16 p = static_cast<Uint16*>(surface->pixels)[y * surface->pitch / 2 + x];
+    const int r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
 }
 
 }  // namespace headless

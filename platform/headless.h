@@ -84,7 +84,7 @@ void sendCloseRequest();
 // Runs `program` (normally app's runProgram) under the script; returns when it leaves.
 Result run(const Script& script, const std::function<void()>& program);
 
-// Reads one pixel of a captured 16-bit frame as 8-bit RGB.
+// Reads one pixel of a captured frame (RGB 565) as 8-bit RGB.
 struct Rgb {
     int r, g, b;
     bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }

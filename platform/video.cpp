@@ -14,16 +14,6 @@ namespace {
 
 bool audioReady = false;
 
-void chooseWindowedScale() {
-    // The largest whole factor that fits the desktop, leaving room for the window frame
-    // and a panel. Unasked, never below 2: a 320 x 240 window is too small to play in; a
-    // player who asks for a factor gets it, down to 1, up to what fits.
-    int byWidth = (windowState.desktopWidth - 32) / ScreenWidth;
-    int byHeight = (windowState.desktopHeight - 96) / ScreenHeight;
-    const int fits = std::max(1, std::min(byWidth, byHeight));
-    windowState.scale = windowRequest.scale > 0 ? std::min(windowRequest.scale, fits) : std::max(2, fits);
-}
-
 bool setWindowMode() {
     int w = ScreenWidth * windowState.scale, h = ScreenHeight * windowState.scale;
     Uint32 flags = SDL_SWSURFACE;
@@ -53,6 +43,11 @@ void initSystem() {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     const bool playerChose = unpaced || (chosen && *chosen);
     if (!playerChose) setenv("SDL_VIDEODRIVER", "x11", 1);
+    // Under sdl12-compat, SDL 2 reads some pads (PlayStation and Switch ones among them)
+    // from hidraw where it may, and numbers their buttons its own way, the d-pad among them
+    // instead of a hat. Through the kernel's driver they come as SDL 1.2 numbers them, which
+    // is what the pad's table in input.cpp is written for. SDL 1.2 itself ignores this.
+    setenv("SDL_JOYSTICK_HIDAPI", "0", 0);
     const bool started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) == 0;
     if (!playerChose) unsetenv("SDL_VIDEODRIVER");
     if (!started) {
@@ -86,7 +81,8 @@ SDL_Surface* openScreen() {
         windowState.desktopWidth = info && info->current_w > 0 ? info->current_w : 1024;
         windowState.desktopHeight = info && info->current_h > 0 ? info->current_h : 768;
         windowState.fullscreen = windowRequest.fullscreen;
-        chooseWindowedScale();
+        windowState.scale = windowScale(windowState.desktopWidth, windowState.desktopHeight,
+                                        windowRequest.scale);
         // A display that refuses the whole screen still gets the game, in a window.
         opened = setWindowMode();
         if (!opened && windowState.fullscreen) {
@@ -109,14 +105,10 @@ SDL_Surface* openScreen() {
 void redrawWindow() {
     SDL_Surface* window = windowState.window;
     if (!window || !windowState.screen) return;
-    int scale = windowState.scale, left = 0, top = 0;
-    if (windowState.fullscreen) {
-        scale = std::max(1, std::min(window->w / ScreenWidth, window->h / ScreenHeight));
-        left = (window->w - ScreenWidth * scale) / 2;
-        top = (window->h - ScreenHeight * scale) / 2;
-    }
+    const Placement at = windowState.fullscreen ? fullscreenPlacement(window->w, window->h)
+                                                : Placement{windowState.scale, 0, 0};
     if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0) return;
-    scaleInto(windowState.screen, window, scale, left, top);
+    scaleInto(windowState.screen, window, at.scale, at.left, at.top);
     if (SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
     SDL_Flip(window);
 }
