@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "board/board.h"
+#include "modes/game_clock.h"
 #include "gfx/assets.h"
 #include "gfx/intro.h"
 #include "gfx/splash.h"
@@ -10,7 +11,6 @@
 #include "menus/menu_model.h"
 #include "menus/options.h"
 #include "modes/challenge.h"
-#include "modes/game_clock.h"
 #include "modes/game_modes.h"
 #include "modes/high_scores.h"
 #include "modes/play_loop.h"

@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "board/board_view.h"
+#include "modes/game_clock.h"
 #include "gfx/prompts.h"
 #include "gfx/starfield.h"
 #include "menus/curtain.h"
@@ -9,7 +10,6 @@
 #include "menus/menu_model.h"
 #include "modes/after_shot.h"
 #include "modes/challenge.h"
-#include "modes/game_clock.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
 #include "modes/replays.h"

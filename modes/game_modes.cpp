@@ -2,6 +2,7 @@
 
 #include "board/board.h"
 #include "board/board_view.h"
+#include "modes/game_clock.h"
 #include "board/hud.h"
 #include "board/shot.h"
 #include "gfx/prompts.h"
@@ -12,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool outOfTime(int) { return playState.timeLeft < 0; }
+bool outOfTime(int) { return timeLeftSeen() < 0; }
 bool missed(int) { return playState.consecutiveMisses > 0; }
 bool turnsUsedUp(int) { return playState.turnsLeft <= 0; }
 bool shotsUsed(int shots) { return playState.shots >= shots; }

@@ -57,7 +57,7 @@ struct ModeRow {
 extern const std::array<ModeRow, GameModeCount> modeRows;
 
 // The end tests games are made of, each against its target where it has one.
-bool outOfTime(int);         // timeLeft < 0
+bool outOfTime(int);         // timeLeft < 0, as the main thread reads it (timeLeftSeen)
 bool missed(int);            // a shot exploded nothing
 bool turnsUsedUp(int);       // turnsLeft <= 0
 bool shotsUsed(int shots);   // at least that many shots

@@ -3,6 +3,7 @@
 #include "audio/audio.h"
 #include "board/board.h"
 #include "board/board_view.h"
+#include "modes/game_clock.h"
 #include "board/shot.h"
 #include "gfx/draw.h"
 #include "gfx/prompts.h"
@@ -11,7 +12,6 @@
 #include "menus/curtain.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
-#include "modes/game_clock.h"
 #include "modes/replays.h"
 #include "platform/buttons.h"
 #include "platform/platform.h"
@@ -92,12 +92,12 @@ namespace {
 // where it is and the game loop returns. The play loop's own; cleared as a loop starts.
 bool abandoned = false;
 
-// What each button does during play; held directions and the volume keys (3 a frame) are
-// the shared screen keys'.
+// What each button does during play; held directions and the volume keys are the shared
+// screen keys'.
 const ScreenKeys playKeys = {
     &heldDirections,
     true,
-    3,
+    PlayVolumeStep,
     buttonTable({
         {Buttons::Start, pauseGame},
         {Buttons::Select, showObjective},
@@ -119,7 +119,7 @@ const ScreenKeys playKeys = {
 void readPlayInput() {
     if (drainScreenEvents(playKeys)) return;  // abandoned for the menus
     if (repeatDue()) moveShooter();
-    stepVolume(200);
+    stepVolume(PlayVolumeLimit);
 }
 
 ScreenEnd runGameLoop(const std::function<void()>& endTest) {

@@ -32,3 +32,7 @@ ScreenEnd quitToMenu();
 
 // One shooter step for the held directions (used on the frames where repeatPhase allows).
 void moveShooter();
+
+// The volume keys in a game: this much a frame while one is held, up to this.
+constexpr int PlayVolumeStep = 3;
+constexpr int PlayVolumeLimit = 200;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <sys/time.h>
+#include <thread>
 
 namespace platform {
 
@@ -23,10 +24,7 @@ FPSmanager frameClock;
 // can come at any point of it: a tick already loaded here still lands, at the moment of
 // stopping, and none after.
 Uint32 onTimer(Uint32 interval, void*) {
-    if (TickFunction tick = tickerState.tick.load()) {
-        tick();
-        tickerState.landed += 1;
-    }
+    if (TickFunction tick = tickerState.tick.load()) landTick(tick);
     return interval;
 }
 
@@ -81,8 +79,7 @@ void pass(long long units) {
     while (TickFunction tick = tickerState.tick.load()) {
         if (logState.mode == LogState::Mode::Playing || virtualTime.now < virtualTime.nextTick) break;
         virtualTime.nextTick += 30000;
-        tick();
-        tickerState.landed += 1;
+        landTick(tick);
     }
 }
 
@@ -107,6 +104,32 @@ void keepVirtualTime(bool on) {
     virtualTime = VirtualTime{};
 }
 
+void landTick(TickFunction tick) {
+    tickerState.landings += 1;
+    tick();
+    tickerState.landings += 1;
+}
+
+int readWithTicks(int (*read)()) {
+    if (logState.mode == LogState::Mode::Playing) {
+        deliverTicksSeen();
+        return read();
+    }
+    for (;;) {
+        const unsigned before = tickerState.landings.load();
+        if (before % 2 == 0) {
+            const int value = read();
+            if (tickerState.landings.load() == before) {
+                logTicksSeen(before / 2);
+                return value;
+            }
+        }
+        // A tick is landing on the timer thread: a handful of instructions, unless this
+        // single core runs us instead.
+        std::this_thread::yield();
+    }
+}
+
 void initFrameClock() {
     SDL_initFramerate(&frameClock);
     SDL_setFramerate(&frameClock, 30);
@@ -114,13 +137,10 @@ void initFrameClock() {
 
 void waitFrame() {
     pace->frame();
-    logTicks();
+    frameWaitEnded();
 }
 
-void delay(Uint32 ms) {
-    pace->delay(ms);
-    logTicks();
-}
+void delay(Uint32 ms) { pace->delay(ms); }
 
 Uint32 nowMs() { return pace->ms(); }
 
@@ -128,9 +148,9 @@ std::time_t wallClock() { return std::time_t(loggedClock(pace->wallSeconds())); 
 
 void idleWait() {
     pace->idle();
-    logTicks();
     logStepEnds();
     idleWaitEnded();
+    watcherFrame();
 }
 
 void startSecondTicker(TickFunction tick) {

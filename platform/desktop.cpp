@@ -15,6 +15,7 @@ void takeWindowEvents() {
     takeLoggedLeave();
 }
 
+void frameWaitEnded() {}
 void idleWaitEnded() {}
 
 void noteAudio(AudioCue, int) {}

@@ -21,6 +21,8 @@ struct HeadlessState {
     // Close requests of the script that have come, waiting for takeWindowEvents as the
     // desktop's wait in SDL's queue.
     int closesWaiting = 0;
+    // Ticks a test asked to land at the end of the coming pacing wait (headless::landTickAfterPacing).
+    int ticksAfterPacing = 0;
 };
 HeadlessState headlessState;
 bool audioReady = false;
@@ -40,6 +42,13 @@ void releaseScriptedEvents() {
 SDL_Surface* copyOfScreen() {
     SDL_Surface* s = windowState.screen;
     return SDL_ConvertSurface(s, s->format, SDL_SWSURFACE);
+}
+
+// One tick of the clock, when it runs, as the timer thread lands it; none in a playback,
+// which delivers its log's ticks alone.
+void landExtraTick() {
+    TickFunction tick = tickerState.tick.load();
+    if (tick && logState.mode != LogState::Mode::Playing) landTick(tick);
 }
 
 // One step of the script has passed: a presented frame or an idle poll.
@@ -92,6 +101,7 @@ void presentFrame() {
     headlessStep(true);
     // The intro, a wipe and a shot in flight draw frames without reading the buttons.
     takeWindowEvents();
+    watcherFrame();
 }
 
 // There is no window to change or to draw again.
@@ -107,6 +117,10 @@ void takeWindowEvents() {
     for (; headlessState.closesWaiting > 0; --headlessState.closesWaiting) requestClose();
     // A playback leaves where its player left.
     takeLoggedLeave();
+}
+
+void frameWaitEnded() {
+    for (; headlessState.ticksAfterPacing > 0; --headlessState.ticksAfterPacing) landExtraTick();
 }
 
 void idleWaitEnded() { headlessStep(false); }
@@ -145,6 +159,8 @@ void Script::release(int step, int button) { events.emplace(step, buttonEvent(bu
 void sendPress(int button) { queueButton(button, true); }
 void sendRelease(int button) { queueButton(button, false); }
 void sendCloseRequest() { ++headlessState.closesWaiting; }
+void landTickNow() { landExtraTick(); }
+void landTickAfterPacing() { ++headlessState.ticksAfterPacing; }
 void sendQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;

@@ -118,6 +118,7 @@ void presentFrame() {
     redrawWindow();
     // The intro, a wipe and a shot in flight draw frames without reading the buttons.
     takeWindowEvents();
+    watcherFrame();
 }
 
 void toggleFullscreen() {

@@ -180,6 +180,13 @@ int menuLoopDepth() { return platform::screenRecord().menuDepth; }
 bool menuShowing() { return platform::screenRecord().screen == platform::Screen::Menu; }
 bool gameInPlay() { return platform::screenRecord().screen == platform::Screen::Game || menuLoopDepth() >= 2; }
 
+HandOverRestored::~HandOverRestored() {
+    playState.mode = FreePlay;
+    playState.playerCount = 1;
+    playState.currentPlayer = 0;
+    playState.turnsLeft = 0;
+}
+
 bool onMenu(int menu) { return menuLoopDepth() == 1 && menuShowing() && currentMenu == menu; }
 bool inGame() { return gameInPlay() && menuLoopDepth() == 1; }
 bool inPause() { return gameInPlay() && menuLoopDepth() == 2 && menuShowing() && currentMenu == PauseMenu; }
