@@ -14,18 +14,19 @@
 // the measured region is counted: run.sh starts valgrind with instrumentation and
 // collection off, and the scene switches both on around the work it measures, after a
 // warm-up that fills the text cache, the scaler's colour table and the like.
-#include "app/assets.h"
+#include "app/startup.h"
 #include "board/board.h"
 #include "board/board_view.h"
 #include "board/shot.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/intro.h"
 #include "gfx/prompts.h"
 #include "gfx/starfield.h"
-#include "menus/high_scores.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
+#include "modes/high_scores.h"
 #include "modes/play_loop.h"
 #include "modes/replays.h"
 #include "modes/results.h"
@@ -219,7 +220,7 @@ void menuStars() {
 
 // The MainMenu in the menu loop, over 400 stars.
 int menuScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     menuStars();
     currentMenu = MainMenu;
     return countLoopFrames(runMenuLoop, headless::sendQuit);
@@ -227,7 +228,7 @@ int menuScene(const int&) {
 
 // The PauseMenu as START in a game shows it: after the curtain, the menu loop over 400 stars.
 int pauseScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     setUpGame();
     return countLoopFrames(pauseGame, [] { tap(Buttons::Start); });
 }
@@ -236,7 +237,7 @@ int pauseScene(const int&) {
 // "Press B". The intro runs from its start; its frames up to the title are counted from the
 // pictures' sizes, as the intro moves them, and the title's are measured after a warm-up.
 int titleScene(const int& presented) {
-    buildMenus();
+    buildGameMenus();
     if (!loadLogo()) fail("the Logo in data/ is missing");
     menuStars();
     SDL_Surface* first = pictures.titleHalves[0];
@@ -260,14 +261,16 @@ int titleScene(const int& presented) {
             tap(Buttons::B);
         }
     };
-    playIntro();
+    currentMenu = MainMenu;
+    selectedItem = 0;
+    playIntro(drawMenu);
     frameHook = nullptr;
     return counted;
 }
 
 // A message box over a game, as SELECT shows the objective: the box drawn and presented once.
 int promptScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     setUpGame();
     playState.objectiveText = "Explode 40 quops in 20 shots";
     constexpr int WarmUpBoxes = 3, MeasuredBoxes = 10;
@@ -289,7 +292,7 @@ int promptScene(const int&) {
 
 // The high-score screen with five-digit records.
 int highScoreScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     menuStars();
     records.overallHighScore = records.bestShotScore = records.relTimerHighScore = 12345;
     return countLoopFrames(showHighScores, [] { tap(Buttons::Start); });
@@ -297,7 +300,7 @@ int highScoreScene(const int&) {
 
 // The challenge grid with every kind of cell: completed, open and locked levels.
 int gridScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     menuStars();
     for (int n = 1; n <= LevelCount; ++n) levelState(n) = n <= 8 ? Completed : n <= 13 ? Open : Locked;
     return countLoopFrames(showLevelGrid, [] { tap(Buttons::X); });
@@ -305,7 +308,7 @@ int gridScene(const int&) {
 
 // The tutorial's first message over the live board, with its band.
 int tutorialScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     setUpGame();
     playState.mode = FreePlay;
     return countLoopFrames(runTutorial, [] { tap(Buttons::Start); });
@@ -313,7 +316,7 @@ int tutorialScene(const int&) {
 
 // Drawing the results over a game's end: the darkened screen and every line, presented once.
 int resultsScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     setUpGame();
     playState.mode = FreePlay;
     playState.quopsExploded = 1234;
@@ -343,7 +346,7 @@ int replayScene(const int&) {
     const char* file = std::getenv("QUOPZ_BENCH_REPLAY");
     if (!file) fail("QUOPZ_BENCH_REPLAY names no replay");
     if (!loadLogo()) fail("the Logo in data/ is missing");
-    buildMenus();
+    buildGameMenus();
     if (!readSaveFile()) fail("data/2.png is missing");
     const std::string problem = loadReplayToPlay(file, false);
     if (!problem.empty()) fail(problem.c_str());

@@ -1,9 +1,9 @@
 #include "board/hud.h"
 
-#include "app/assets.h"
 #include "board/board_view.h"
+#include "board/game_clock.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
-#include "modes/game_clock.h"
 #include "save/save_file.h"
 
 

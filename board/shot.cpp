@@ -1,11 +1,9 @@
 #include "board/shot.h"
 
-#include "modes/replays.h"
-
 #include "audio/audio.h"
 #include "board/board_view.h"
 #include "gfx/draw.h"
-#include "modes/records.h"
+#include "board/records.h"
 
 namespace {
 
@@ -183,6 +181,8 @@ void resolveGroups(LineKind kind, int line) {
     // Records first: the hook may pass the turn to the next player.
     raiseRecords();
     if (AfterShotHook hook = afterShotHookTable[playState.mode]) hook();
+    const ShotGoal& goal = playState.shotGoal;
+    if (goal.met && goal.met(last, goal.target)) playState.endFlag = 2;
 }
 
 void fireShot() {
@@ -241,5 +241,4 @@ void fireShot() {
 
     p.currentQuop = p.nextQuop;
     drawNextQuop();
-    noteShotForReplay();
 }

@@ -1,6 +1,6 @@
 #include "gfx/draw.h"
 
-#include "app/assets.h"
+#include "gfx/assets.h"
 #include "platform/platform.h"
 
 #include <SDL_gfxPrimitives.h>
@@ -352,12 +352,6 @@ void drawLargeNumber(SDL_Surface* dest, int value, int x, int y, int r, int g, i
     char text[16] = {};
     std::to_chars(text, text + sizeof text - 1, value);
     drawText(dest, fontSet.large, text, x, y + 3, r, g, b);
-}
-void drawMenuItemText(SDL_Surface* dest, const MenuItem& item) {
-    // Built whole, however long the label: a fixed buffer would cut off the value.
-    std::string text = item.label ? item.label : "";
-    if (item.isOption) text += std::to_string(item.value);
-    drawText(dest, fontSet.large, text.c_str(), item.x, item.y + 6, 255, 255, 255);
 }
 
 int largeTextWidth(const char* text) { return textWidth(fontSet.large, text); }

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "save/save_file.h"
 
+HeldDirections heldDirections;
 int repeatPhase = 0;
 int volumeDelta = 0;
 

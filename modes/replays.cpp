@@ -1,17 +1,17 @@
 #include "modes/replays.h"
 
-#include "app/assets.h"
 #include "audio/audio.h"
 #include "board/board.h"
+#include "board/game_clock.h"
+#include "gfx/assets.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
 #include "menus/menu_model.h"
+#include "menus/options.h"
 #include "modes/challenge.h"
-#include "modes/game_clock.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
 #include "modes/tutorial.h"
-#include "platform/command_line.h"
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -22,6 +22,9 @@
 #include <sys/stat.h>
 
 const char* const ReplayFolder = "replays";
+
+static_assert(ReplayModeCount == GameModeCount, "a replay holds any game mode");
+static_assert(ReplayMaxStars == MaxStars, "a replay holds any star count");
 
 namespace {
 
@@ -86,13 +89,14 @@ ReplayStart startState() {
     return s;
 }
 
-// Puts the game where the replay's game started, through the save file's own reader so
-// the option entries agree with the settings.
+// Puts the game where the replay's game started, through the save file's own reader, the
+// settings shown in the options as start-up shows them.
 void applyStart(const ReplayStart& s) {
     std::string text;
     for (int value : s.save) text += std::to_string(value) + "\n";
     const int quopSet = settings.quopSet;
     readSaveText(text.data(), text.size());
+    showSettingsInOptions();
     // The pictures only change the looks: if the replay's set cannot be loaded, the set
     // already loaded shows the game as well.
     if (settings.quopSet != quopSet) (void)loadPictureSet();

@@ -1,5 +1,6 @@
 // The screen: the game's 16-bit surface and, on a desktop, the window that shows it.
 #include "platform/command_line.h"
+#include "platform/desktop.h"
 #include "platform/platform_state.h"
 #include "platform/scaler.h"
 
@@ -8,9 +9,6 @@
 #include <cstdlib>
 
 namespace platform {
-
-Machine machine = Machine::Desktop;
-WindowState windowState;
 
 namespace {
 
@@ -34,7 +32,8 @@ bool setWindowMode() {
 }  // namespace
 
 void initSystem() {
-    if (machine == Machine::Headless) {
+    // A verifying run shows nothing and plays nothing.
+    if (unpaced) {
         SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
         SDL_putenv(const_cast<char*>("SDL_AUDIODRIVER=dummy"));
     }
@@ -42,7 +41,7 @@ void initSystem() {
     // (and into any log it is redirected to) and that a player cannot see or close. Unless
     // the player chose a driver, the desktop's is X, and no X display ends the start.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    const bool playerChose = machine == Machine::Headless || (chosen && *chosen);
+    const bool playerChose = unpaced || (chosen && *chosen);
     if (!playerChose) setenv("SDL_VIDEODRIVER", "x11", 1);
     // Under sdl12-compat, SDL 2 reads some pads (PlayStation and Switch ones among them)
     // from hidraw where it may, and numbers their buttons its own way, the d-pad among them
@@ -75,11 +74,9 @@ SDL_Surface* openScreen() {
     if (windowState.screen) SDL_FreeSurface(windowState.screen);
     windowState.screen = nullptr;
     windowState.window = nullptr;
-    bool opened;
-    if (machine == Machine::Headless) {
-        opened = (windowState.window = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 16,
-                                                        SDL_SWSURFACE)) != nullptr;
-    } else {
+    // A verifying run has no window: the screen surface alone.
+    bool opened = true;
+    if (!unpaced) {
         const SDL_VideoInfo* info = SDL_GetVideoInfo();
         windowState.desktopWidth = info && info->current_w > 0 ? info->current_w : 1024;
         windowState.desktopHeight = info && info->current_h > 0 ? info->current_h : 768;
@@ -98,23 +95,11 @@ SDL_Surface* openScreen() {
                      SDL_GetError());
         std::exit(1);
     }
-    windowState.screen = SDL_CreateRGBSurface(SDL_SWSURFACE, ScreenWidth, ScreenHeight, 16,
-                                              0xF800, 0x07E0, 0x001F, 0);
-    if (!windowState.screen) {
+    if (!makeScreenSurface()) {
         std::fprintf(stderr, "Quopz cannot start: out of memory for the screen.\n");
         std::exit(1);
     }
     return windowState.screen;
-}
-
-void closeScreen() {
-    if (windowState.screen) SDL_FreeSurface(windowState.screen);
-    windowState = {};
-}
-
-SDL_Surface* toScreenFormat(SDL_Surface* picture) {
-    if (!picture || !windowState.screen) return nullptr;
-    return SDL_ConvertSurface(picture, windowState.screen->format, SDL_SWSURFACE);
 }
 
 void redrawWindow() {
@@ -130,8 +115,7 @@ void redrawWindow() {
 
 void presentFrame() {
     logStepEnds();
-    if (machine == Machine::Headless) headlessStep(true);
-    else redrawWindow();
+    redrawWindow();
     // The intro, a wipe and a shot in flight draw frames without reading the buttons.
     takeWindowEvents();
     watcherFrame();

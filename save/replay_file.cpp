@@ -1,7 +1,5 @@
 #include "save/replay_file.h"
 
-#include "gfx/starfield.h"
-#include "modes/game_modes.h"
 #include "platform/buttons.h"
 
 #include <climits>
@@ -334,9 +332,9 @@ std::string readReplayText(const char* text, std::size_t size, Replay& replay) {
     s.repeatPhase = play[6];
     s.volumeDelta = play[7];
     s.stars = play[8];
-    if (s.mode < 0 || s.mode >= GameModeCount || s.currentPlayer < 0 || s.currentPlayer > 6 || s.playerCount < 1 ||
+    if (s.mode < 0 || s.mode >= ReplayModeCount || s.currentPlayer < 0 || s.currentPlayer > 6 || s.playerCount < 1 ||
         s.playerCount > 6 || s.repeatPhase < 0 || s.repeatPhase > 1 || s.volumeDelta < -3 || s.volumeDelta > 3 ||
-        s.stars < 0 || s.stars > MaxStars)
+        s.stars < 0 || s.stars > ReplayMaxStars)
         return "line 9: a value of \"play\" is out of range";
 
     if (!expectLine(r, "clock", words)) return r.problem;

@@ -21,6 +21,12 @@ constexpr int RulesVersion = 1;
 
 enum class ReplayGame { FreePlay, FixedTimer, RelativeTimer, NoMiss, MultiPlayer, Level, Tutorial };
 
+// What the reader takes for a game's start: the game modes there are (GameMode,
+// board/board.h) and the most stars the field holds (gfx/starfield.h). The replay module
+// checks at compile time that they are the game's.
+constexpr int ReplayModeCount = 6;
+constexpr int ReplayMaxStars = 320 * 240 / 5;
+
 struct ReplayStart {
     unsigned seed = 0;                       // srand's seed at the game's start
     std::array<int, SaveFieldCount> save{};  // settings, records and levels, in the file's order

@@ -1,6 +1,5 @@
 #include "save/save_file.h"
 
-#include "menus/menu_model.h"
 #include "save/save_calls.h"
 
 #include <algorithm>
@@ -246,9 +245,6 @@ int readSaveText(const char* text, std::size_t size) {
 
     if (settings.quopSpeed != 2 && settings.quopSpeed != 4 && settings.quopSpeed != 8)
         settings.quopSpeed = 2;
-    optionEntry(QuopSpeedEntry).value = settings.quopSpeed == 8 ? 3 : settings.quopSpeed == 4 ? 2 : 1;
-    optionEntry(QuopSetEntry).value = settings.quopSet;
-    optionEntry(VolumeEntry).value = settings.volume;
     return fieldsRead;
 }
 
@@ -264,19 +260,9 @@ bool readSaveFile() {
     return true;
 }
 
-void takeQuopSpeedEntry() {
-    switch (optionEntry(QuopSpeedEntry).value) {
-        case 1: settings.quopSpeed = 2; break;
-        case 2: settings.quopSpeed = 4; break;
-        case 3: settings.quopSpeed = 8; break;
-        default: break;
-    }
-}
-
 bool saveFileHeld = false;
 
 bool writeSaveFile() {
-    takeQuopSpeedEntry();
     if (saveFileHeld) return false;
     return replaceFileWhole(SaveFilePath, saveText());
 }

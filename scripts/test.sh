@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Quopz and runs every test: once as built for playing, once under AddressSanitizer
+# Checks that the source folders include one another only downwards (scripts/check-layers.py),
+# then builds Quopz and runs every test: once as built for playing, once under AddressSanitizer
 # and UndefinedBehaviorSanitizer (the unit tests run headless: no display is needed); then
 # the save file under faults and the timer thread under ThreadSanitizer, briefly. After the
 # first run, the build is installed into a temporary prefix and played in a virtual X
@@ -9,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
 jobs="$(nproc)"
+scripts/check-layers.py
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOPZ_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"

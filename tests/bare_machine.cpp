@@ -1,7 +1,7 @@
 #include "bare_machine.h"
 
-#include "app/assets.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/starfield.h"
 #include "platform/platform.h"
 #include "save/save_file.h"

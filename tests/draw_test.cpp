@@ -1,5 +1,6 @@
-#include "app/assets.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
+#include "menus/menu_loop.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "menus/menu_model.h"
+#include "menus/options.h"
 #include "save/save_calls.h"
 #include "save/save_file.h"
 #include "save_faults.h"
@@ -175,6 +176,8 @@ TEST(SaveFile, ReadsIntegersLineByLineUntilTheFirstNonNumber) {
 
         ASSERT_TRUE(readSaveFile());
         EXPECT_EQ(currentFields(), expected);
+        // What the options show of it, as start-up shows them once the file is read.
+        showSettingsInOptions();
         EXPECT_EQ(optionEntry(QuopSpeedEntry).value, c.speedEntry);
         EXPECT_EQ(optionEntry(QuopSetEntry).value, settings.quopSet);
         EXPECT_EQ(optionEntry(VolumeEntry).value, settings.volume);
@@ -265,7 +268,7 @@ TEST(SaveFile, LongFileIsReadUpTo64KiBNeverPartOfANumber) {
 }
 
 TEST(SaveFile, WritesEveryFieldAndReadsItBack) {
-    // The Quop Speed entry decides what is written, whatever quopSpeed held.
+    // Each quop speed is written, read back and shown as its entry.
     const std::pair<int, int> speeds[] = {{1, 2}, {2, 4}, {3, 8}};
     for (auto [entry, speed] : speeds) {
         SCOPED_TRACE(entry);
@@ -279,10 +282,9 @@ TEST(SaveFile, WritesEveryFieldAndReadsItBack) {
         for (int i = 0; i < FieldCount; ++i) written[i] = i * 1237 - 9000;
         written[0] = INT_MAX;
         written[5] = INT_MIN;
+        written[1] = speed;
         written[2] = 1;
         resetState(written);
-        optionEntry(QuopSpeedEntry).value = entry;
-        written[1] = speed;
 
         ASSERT_TRUE(writeSaveFile());
         EXPECT_EQ(folder.readSaveFile(), fileText(written));
@@ -291,6 +293,7 @@ TEST(SaveFile, WritesEveryFieldAndReadsItBack) {
         resetState(before());
         ASSERT_TRUE(readSaveFile());
         EXPECT_EQ(currentFields(), written);
+        showSettingsInOptions();
         EXPECT_EQ(optionEntry(QuopSpeedEntry).value, entry);
     }
 }
@@ -325,9 +328,8 @@ protected:
         folder.writeSaveFile(oldText);
         Fields fresh{};
         fresh.fill(987654321);
-        resetState(fresh);
-        optionEntry(QuopSpeedEntry).value = 2;
         fresh[1] = 4;
+        resetState(fresh);
         newText = fileText(fresh);
         namesBefore = namesIn("data");
     }

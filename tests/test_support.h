@@ -88,8 +88,16 @@ private:
     int stepNow = 0;
 };
 
-// Where the program is: a menu of the loop that started it, on the screen and taking input;
-// a game in play (not paused); the pause menu.
+// Where the program is, as the screen record the game keeps with the platform says
+// (platform::screenRecord): how many menu loops run (1 for the menus, 2 while the pause
+// menu is up); whether a menu loop is on the screen taking input (not running what an
+// entry started: a wipe, a game, another screen); whether a game's loop runs, its pause
+// menu included.
+int menuLoopDepth();
+bool menuShowing();
+bool gameInPlay();
+// A menu of the loop that started the program, on the screen and taking input; a game in
+// play (not paused); the pause menu.
 bool onMenu(int menu);
 bool inGame();
 bool inPause();
@@ -126,7 +134,7 @@ void layKinds(const std::vector<std::string>& rows);
 // player's box of a multi-player game.
 void planStart(Player& player, int mode);
 
-// The challenge level grid is on the screen.
+// The challenge level grid is on the screen, taking input.
 bool onGrid(const Player& player);
 // From the MainMenu into the level grid.
 void planGrid(Player& player);
