@@ -3,8 +3,8 @@
 // its shots that are practice whatever game came before.
 #include "test_support.h"
 
-#include "app/assets.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/screen_input.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
