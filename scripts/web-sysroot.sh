@@ -80,7 +80,7 @@ fi
 
 started=$SECONDS
 downloads="$out/downloads"
-rm -rf "$src" "$sysroot"
+rm -rf "$src" "$sysroot" "$out/obj"
 mkdir -p "$downloads/debs" "$src" "$sysroot/include/SDL" "$sysroot/lib/pkgconfig" "$out/obj"
 
 # Fetch (kept in build-web/downloads) and unpack with Debian's patches applied. A version
@@ -161,7 +161,7 @@ cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$sysroot/include/"
 # FreeType, its standard set of modules (the autohinter included) and zlib, as on the desktop
 ft="$(dir_of freetype)"
 emcmake cmake -S "$ft" -B "$out/obj/freetype-build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$sysroot" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$sysroot/lib/libz.a" \
+  -DCMAKE_INSTALL_PREFIX="$sysroot" -DFT_DISABLE_ZLIB=OFF -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$sysroot/lib/libz.a" \
   -DZLIB_INCLUDE_DIR="$sysroot/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DCMAKE_C_FLAGS="-w" >/dev/null
 cmake --build "$out/obj/freetype-build" -j"$jobs" >/dev/null
@@ -200,7 +200,8 @@ cp "$libs/sdl/SDL_webtimer.c" "$sdl/src/timer/web/SDL_systimer.c"
 cp "$sdl"/include/*.h "$sysroot/include/SDL/"
 rm -f "$sysroot"/include/SDL/SDL_config_*.h
 cp "$libs/sdl/SDL_config.h" "$sysroot/include/SDL/SDL_config.h"
-(cd "$sdl" && compile SDL -I"$sysroot/include/SDL" -- src/SDL.c src/SDL_error.c src/SDL_fatal.c \
+# Archived as libSDL12.a: emcc takes -lSDL for its own canvas SDL.
+(cd "$sdl" && compile SDL12 -I"$sysroot/include/SDL" -- src/SDL.c src/SDL_error.c src/SDL_fatal.c \
   src/audio/SDL_audio.c src/audio/SDL_audiocvt.c src/audio/SDL_mixer.c src/audio/SDL_wave.c \
   src/audio/dummy/SDL_dummyaudio.c src/audio/webaudio/SDL_webaudio.c \
   src/cdrom/SDL_cdrom.c src/cdrom/dummy/SDL_syscdrom.c src/cpuinfo/SDL_cpuinfo.c \
@@ -251,7 +252,7 @@ Libs: -L\${prefix}/lib $4
 Cflags: -I\${prefix}/include/SDL -I\${prefix}/include
 PC
 }
-pc sdl 1.2.15 "" "-lSDL"
+pc sdl 1.2.15 "" "-lSDL12"
 pc SDL_gfx 2.0.25 "sdl" "-lSDL_gfx"
 pc SDL_ttf 2.0.11 "sdl" "-lSDL_ttf -lfreetype -lz"
 pc SDL_image 1.2.12 "sdl" "-lSDL_image -lpng -lz"

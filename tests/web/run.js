@@ -1,0 +1,305 @@
+// Drives the web build's proof pages in Debian's headless Chromium (puppeteer-core):
+// the frames equal the desktop's, the canvas shows them, keys, a gamepad and the touch
+// screen reach the program, data/ survives a reload in IndexedDB (and a browser without
+// IndexedDB still plays), nothing is fetched from elsewhere, and sound runs after a key.
+// Then it measures frames per second and the main thread's busy share. Prints one line
+// per check and "N passed, N failed" at the end; exits 1 on any failure.
+//
+//   node run.js PROOF_DIR   (PROOF_DIR: build-web/proof, made by web/proof/build.sh)
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const proofDir = path.resolve(process.argv[2] || path.join(__dirname, '../../build-web/proof'));
+const Width = 320, Height = 240;
+let passed = 0, failed = 0;
+
+function check(name, ok, detail) {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+}
+
+// A static server for one folder, on the loopback address only.
+function serve(folder) {
+  const types = {
+    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+    '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+  };
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    const file = path.join(folder, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                         'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quopz-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--no-first-run',
+           `--user-data-dir=${profile}`],
+  });
+  return { browser, profile };
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFrames(page, count, timeout = 20000) {
+  await page.waitForFunction((n) => window.quopzPage && window.quopzPage.ready && window.quopzPage.frames >= n,
+                             { timeout, polling: 50 }, count);
+}
+
+// The desktop's frame, as written by the desktop build (rows of 320 little-endian 565).
+function desktopFrame(n) {
+  return fs.readFileSync(path.join(proofDir, 'frames', `frame-${n}.rgb565`));
+}
+
+// How two 565 frames differ: pixels, and the largest step of any channel in 5-6-5 units.
+function compare565(a, b) {
+  let pixels = 0, step = 0;
+  for (let i = 0; i < Width * Height; i++) {
+    const p = a.readUInt16LE(i * 2), q = b.readUInt16LE(i * 2);
+    if (p === q) continue;
+    pixels++;
+    step = Math.max(step, Math.abs((p >> 11) - (q >> 11)), Math.abs(((p >> 5) & 63) - ((q >> 5) & 63)),
+                    Math.abs((p & 31) - (q & 31)));
+  }
+  return { pixels, step };
+}
+
+async function pageFrame(page, n) {
+  const bytes = await page.evaluate((n) => {
+    const at = Module._proof_frame(n), pitch = Module._proof_pitch();
+    const out = [];
+    for (let y = 0; y < 240; y++) out.push(...Module.HEAPU8.subarray(at + y * pitch, at + y * pitch + 640));
+    return out;
+  }, n);
+  return Buffer.from(bytes);
+}
+
+// The canvas against the program's surface as it is now (the last frame it presented).
+async function canvasShowsSurface(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, 320, 240).data;
+    const at = Module._proof_surface(), pitch = Module._proof_pitch();
+    let differ = 0, dark = 0;
+    for (let y = 0; y < 240; y++) {
+      for (let x = 0; x < 320; x++) {
+        const p = Module.HEAPU16[(at + y * pitch + x * 2) >> 1];
+        const i = (y * 320 + x) * 4;
+        const r = ((p >> 11) & 31) * 255 / 31 | 0, g = ((p >> 5) & 63) * 255 / 63 | 0, b = (p & 31) * 255 / 31 | 0;
+        if (pixels[i] !== r || pixels[i + 1] !== g || pixels[i + 2] !== b || pixels[i + 3] !== 255) differ++;
+        if (pixels[i] + pixels[i + 1] + pixels[i + 2] < 30) dark++;
+      }
+    }
+    return { differ, dark };
+  });
+}
+
+async function cursor(page) {
+  return page.evaluate(() => Module._proof_cursor());
+}
+
+async function measure(page, seconds) {
+  const before = await page.metrics();
+  const frames0 = await page.evaluate(() => window.quopzPage.frames);
+  const work0 = await page.evaluate(() => [Module._proof_busy_ms(), Module._proof_frames()]);
+  const t0 = Date.now();
+  await sleep(seconds * 1000);
+  const after = await page.metrics();
+  const frames1 = await page.evaluate(() => window.quopzPage.frames);
+  const wall = (Date.now() - t0) / 1000;
+  const work1 = await page.evaluate(() => [Module._proof_busy_ms(), Module._proof_frames()]);
+  return {
+    fps: (frames1 - frames0) / wall,
+    busy: (after.TaskDuration - before.TaskDuration) / wall,
+    script: (after.ScriptDuration - before.ScriptDuration) / wall,
+    // The program's own work per frame (events, drawing, the canvas), in ms.
+    frameMs: (work1[0] - work0[0]) / Math.max(1, work1[1] - work0[1]),
+    // 300 frames drawn back to back, ms each: the code's speed without the pacing.
+    benchMs: await page.evaluate(() => Module._proof_bench(300)),
+  };
+}
+
+async function runVariant(variant, browser, figures) {
+  const folder = path.join(proofDir, `site-${variant}`);
+  const server = await serve(folder);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const page = await browser.newPage();
+  const elsewhere = [];
+  page.on('request', (req) => {
+    if (!req.url().startsWith(origin + '/')) elsewhere.push(req.url());
+  });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(origin + '/', { waitUntil: 'load' });
+  await waitFrames(page, 10);
+  const name = (s) => `${variant}: ${s}`;
+
+  // The pixels are SDL's: the desktop's frames, byte for byte.
+  for (const n of [0, 57]) {
+    const d = compare565(await pageFrame(page, n), desktopFrame(n));
+    figures[`${variant} frame ${n}`] = d;
+    check(name(`frame ${n} equals the desktop's`), d.pixels === 0,
+          `${d.pixels} pixels differ, largest step ${d.step}`);
+  }
+  await waitFrames(page, (await page.evaluate(() => window.quopzPage.frames)) + 2);
+  const shown = await canvasShowsSurface(page);
+  check(name('the canvas shows the presented frame'), shown.differ === 0 && shown.dark < Width * Height,
+        `${shown.differ} pixels differ`);
+  const scale = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return [c.clientWidth, c.clientHeight, getComputedStyle(c).imageRendering];
+  });
+  check(name('the canvas is scaled by a whole factor, crisp'),
+        scale[0] === 960 && scale[1] === 720 && scale[2] === 'pixelated', scale.join(' '));
+  fs.mkdirSync(path.join(proofDir, 'screens'), { recursive: true });
+  await page.screenshot({ path: path.join(proofDir, 'screens', `${variant}.png`) });
+
+  // Keys: right moves the sprite, A (a key) saves and plays the beep.
+  const c0 = await cursor(page);
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Numpad6');
+  await sleep(200);
+  check(name('arrow and keypad keys reach the program'), (await cursor(page)) === c0 + 8000,
+        `${c0} -> ${await cursor(page)}`);
+  const s0 = await page.evaluate(() => Module._proof_saves());
+  await page.keyboard.press('a');
+  await page.keyboard.press('Enter');
+  await sleep(300);
+  const s1 = await page.evaluate(() => Module._proof_saves());
+  check(name('A and Enter are the A button'), s1 === s0 + 2, `${s0} -> ${s1}`);
+  await page.waitForFunction(() => window.quopzPage.syncs > 0, { timeout: 5000 }).catch(() => {});
+  check(name('the save was written to IndexedDB'), await page.evaluate(() => window.quopzPage.syncs > 0));
+
+  // Sound runs once a key has been pressed, and the mixer makes it.
+  await sleep(600);
+  const audio = await page.evaluate(() => Module.webAudio &&
+    { state: Module.webAudio.context.state, blocks: Module.webAudio.blocks, rate: Module.webAudio.context.sampleRate });
+  figures[`${variant} audio`] = audio;
+  check(name('WebAudio runs the mixer after a key'), !!audio && audio.state === 'running' && audio.blocks > 2,
+        JSON.stringify(audio));
+
+  // A gamepad in the standard mapping: d-pad right moves, south is A.
+  await page.evaluate(() => {
+    const pad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    window.fakePad = pad;
+    navigator.getGamepads = () => [pad];
+  });
+  const c1 = await cursor(page);
+  await page.evaluate(() => { window.fakePad.buttons[15].pressed = true; });
+  await sleep(150);
+  await page.evaluate(() => { window.fakePad.buttons[15].pressed = false; window.fakePad.buttons[0].pressed = true; });
+  await sleep(150);
+  await page.evaluate(() => { window.fakePad.buttons[0].pressed = false; window.fakePad.axes[0] = -1; });
+  await sleep(150);
+  await page.evaluate(() => { window.fakePad.axes[0] = 0; });
+  await sleep(150);
+  const s2 = await page.evaluate(() => Module._proof_saves());
+  check(name('gamepad d-pad, stick and south button'), (await cursor(page)) === c1 && s2 === s1 + 1,
+        `cursor ${c1} -> ${await cursor(page)}, saves ${s1} -> ${s2}`);
+
+  // Touch: two fingers at once, the stick held right while A is tapped.
+  const client = await page.target().createCDPSession();
+  const centre = (sel) => page.evaluate((sel) => {
+    const b = document.querySelector(sel).getBoundingClientRect();
+    return { x: b.left + b.width / 2, y: b.top + b.height / 2, r: b.width / 2 };
+  }, sel);
+  await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 5, y: 5, id: 9 }] });
+  await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await sleep(100);
+  const stick = await centre('#stick'), a = await centre('#face-buttons [data-button="12"]');
+  check(name('touch controls appear on a touch'), await page.evaluate(() => !document.getElementById('touch').hidden));
+  await page.screenshot({ path: path.join(proofDir, 'screens', `${variant}-touch.png`) });
+  const c2 = await cursor(page);
+  const finger = { x: stick.x + stick.r * 0.8, y: stick.y, id: 1 };
+  await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [finger] });
+  await sleep(100);
+  await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [finger, { x: a.x, y: a.y, id: 2 }] });
+  await sleep(100);
+  await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [finger] });
+  await sleep(100);
+  await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await sleep(200);
+  const s3 = await page.evaluate(() => Module._proof_saves());
+  check(name('multi-touch: stick and A together'), (await cursor(page)) === c2 + 4000 && s3 === s2 + 1,
+        `cursor ${c2} -> ${await cursor(page)}, saves ${s2} -> ${s3}`);
+
+  // Frame rate and the main thread's share, over five seconds.
+  const m = await measure(page, 5);
+  figures[`${variant} timing`] = m;
+  check(name('about 30 frames a second'), m.fps > 27 && m.fps < 33, m.fps.toFixed(1));
+
+  // The save file survives a reload.
+  await page.reload({ waitUntil: 'load' });
+  await waitFrames(page, 5);
+  const s4 = await page.evaluate(() => Module._proof_saves());
+  check(name('data/ survives a reload'), s4 === s3, `${s3} saved, ${s4} read back`);
+
+  check(name('nothing fetched from elsewhere'), elsewhere.length === 0, elsewhere.join(' '));
+  check(name('no page errors'), errors.length === 0, errors.join(' | '));
+  await page.close();
+  server.close();
+}
+
+// When the browser refuses IndexedDB the page still plays: it only forgets.
+async function runWithoutStorage(browser) {
+  const server = await serve(path.join(proofDir, 'site-asyncify'));
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    // As a browser that keeps nothing refuses: opening the database throws.
+    IDBFactory.prototype.open = function () { throw new DOMException('refused', 'SecurityError'); };
+  });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'load' });
+  let ran = true;
+  try {
+    await waitFrames(page, 10);
+    await page.keyboard.press('a');
+    await sleep(300);
+  } catch (e) {
+    ran = false;
+  }
+  const saves = ran ? await page.evaluate(() => Module._proof_saves()) : -1;
+  check('IndexedDB refused: the page still plays and saves in memory', ran && saves >= 1 && errors.length === 0,
+        `saves ${saves}; ${errors.join(' | ')}`);
+  await page.close();
+  server.close();
+}
+
+(async () => {
+  const figures = {};
+  const { browser, profile } = await launch();
+  try {
+    for (const variant of ['asyncify', 'loop']) await runVariant(variant, browser, figures);
+    await runWithoutStorage(browser);
+  } catch (e) {
+    check('the run finished', false, e.stack || String(e));
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  console.log('\nFigures:');
+  for (const [k, v] of Object.entries(figures)) console.log(`  ${k}: ${JSON.stringify(v)}`);
+  console.log(`\n${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+})();

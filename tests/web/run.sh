@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The browser tests of the web build, on a fresh Debian machine too: installs Debian's
+# Chromium and the emscripten toolchain if missing, puppeteer-core from the npm registry
+# (npm ci, as locked), builds the sysroot (cached) and the proof, and drives it headless.
+set -euo pipefail
+cd "$(dirname "$0")"
+here="$PWD"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
+missing=()
+for p in chromium nodejs npm; do
+  # Node and npm may come from elsewhere than Debian (a newer Node brings its own npm).
+  case "$p" in nodejs|npm) command -v "${p/nodejs/node}" >/dev/null && continue ;; esac
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.package-lock.json 2>/dev/null; then
+  # puppeteer-core fetches no browser: Debian's chromium is the one it drives.
+  npm ci --no-audit --no-fund --loglevel=error
+fi
+../../web/proof/build.sh
+node run.js "$here/../../build-web/proof"
