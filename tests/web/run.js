@@ -9,10 +9,8 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { serve, launch } = require('./harness');
 
 const proofDir = path.resolve(process.argv[2] || path.join(__dirname, '../../build-web/proof'));
 const Width = 320, Height = 240;
@@ -22,39 +20,6 @@ function check(name, ok, detail) {
   if (ok) passed++;
   else failed++;
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
-}
-
-// A static server for one folder, on the loopback address only.
-function serve(folder) {
-  const types = {
-    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-    '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-  };
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    const file = path.join(folder, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quopz-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run',
-           `--user-data-dir=${profile}`],
-  });
-  return { browser, profile };
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -132,8 +97,9 @@ async function measure(page, seconds) {
     script: (after.ScriptDuration - before.ScriptDuration) / wall,
     // The program's own work per frame (events, drawing, the canvas), in ms.
     frameMs: (work1[0] - work0[0]) / Math.max(1, work1[1] - work0[1]),
-    // 300 frames drawn back to back, ms each: the code's speed without the pacing.
-    benchMs: await page.evaluate(() => Module._proof_bench(300)),
+    // Frames drawn back to back, ms each: the code's speed without the pacing (the best
+    // of five runs of 100, the machine being shared).
+    benchMs: await page.evaluate(() => Math.min(...[0, 1, 2, 3, 4].map(() => Module._proof_bench(100)))),
   };
 }
 
@@ -288,7 +254,7 @@ async function runWithoutStorage(browser) {
 
 (async () => {
   const figures = {};
-  const { browser, profile } = await launch();
+  const { browser, cleanup } = await launch();
   try {
     for (const variant of ['asyncify', 'loop']) await runVariant(variant, browser, figures);
     await runWithoutStorage(browser);
@@ -296,7 +262,7 @@ async function runWithoutStorage(browser) {
     check('the run finished', false, e.stack || String(e));
   } finally {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    cleanup();
   }
   console.log('\nFigures:');
   for (const [k, v] of Object.entries(figures)) console.log(`  ${k}: ${JSON.stringify(v)}`);
