@@ -71,7 +71,7 @@ version_of() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}'
 
 recipe="$( (emcc --version | sed -n 1p
             for p in "${sources[@]}"; do echo "$p $(version_of "$p" | head -1)"; done
-            for p in "${binaries[@]}"; do echo "$p $(apt-cache policy "$p" | awk '/Candidate:/ {print $2}')"; done
+            apt-cache policy "${binaries[@]}" | awk '/^[^ ]/ {p = $1} /Candidate:/ {print p, $2}'
             cat "$0"; find "$libs" -type f | sort | xargs cat) | sha256sum | cut -d' ' -f1)"
 if [ "$rebuild" -eq 0 ] && [ -f "$sysroot/.recipe" ] && [ "$(cat "$sysroot/.recipe")" = "$recipe" ]; then
   echo "web sysroot is current: $sysroot"
@@ -160,10 +160,11 @@ cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$sysroot/include/"
 
 # FreeType, its standard set of modules (the autohinter included) and zlib, as on the desktop
 ft="$(dir_of freetype)"
+# (emcmake says what it runs on stderr: only the errors are wanted there.)
 emcmake cmake -S "$ft" -B "$out/obj/freetype-build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$sysroot" -DFT_DISABLE_ZLIB=OFF -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$sysroot/lib/libz.a" \
   -DZLIB_INCLUDE_DIR="$sysroot/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DCMAKE_C_FLAGS="-w" >/dev/null
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DCMAKE_C_FLAGS="-w" 2>&1 >/dev/null | grep -v '^configure: ' >&2 || true
 cmake --build "$out/obj/freetype-build" -j"$jobs" >/dev/null
 cmake --install "$out/obj/freetype-build" >/dev/null
 

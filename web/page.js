@@ -217,33 +217,63 @@ var Module = (function () {
   }
 
   // -- data/ in IndexedDB ------------------------------------------------------------------
-  // The program runs in /game; its data/ is kept in IndexedDB and written back within a
-  // frame of any change. A browser without IndexedDB (or refusing it) still plays, and
-  // only forgets.
-  var DataFolder = '/game/data';
+  // The program runs in /game and writes its save into data/ (and its replays into
+  // replays/). Those folders are ordinary memory; the files the program wrote in them are
+  // copied into /store, an IndexedDB mount, and written back within a frame of any change;
+  // at start they are copied back before main. (IDBFS keeps no links, and the shipped files
+  // in data/ are links to /assets: only the program's own files go to IndexedDB.) A browser
+  // without IndexedDB, or refusing it, still plays, and only forgets.
+  var Game = '/game', Store = '/store', Kept = ['data', 'replays'];
   var stamps = '';
   var syncing = false, again = false;
-  function fileStamps() {
-    var FS = Module.FS, list = [];
+
+  function ownFiles(folder) {
+    var FS = Module.FS, files = [];
     try {
-      FS.readdir(DataFolder).forEach(function (name) {
+      FS.readdir(folder).forEach(function (name) {
         if (name === '.' || name === '..') return;
-        var st = FS.lstat(DataFolder + '/' + name);
-        list.push(name + ':' + st.mtime.getTime() + ':' + st.size);
+        var st = FS.lstat(folder + '/' + name);
+        if (FS.isFile(st.mode)) files.push({ name: name, stamp: st.mtime.getTime() + ':' + st.size });
       });
-    } catch (e) {
-      return stamps;
-    }
-    return list.join('|');
+    } catch (e) {}
+    return files;
   }
+  function fileStamps() {
+    return Kept.map(function (folder) {
+      return ownFiles(Game + '/' + folder).map(function (f) { return folder + '/' + f.name + ':' + f.stamp; }).join('|');
+    }).join('||');
+  }
+  // The store becomes a copy of the program's own files.
+  function copyToStore() {
+    var FS = Module.FS;
+    Kept.forEach(function (folder) {
+      var from = Game + '/' + folder, to = Store + '/' + folder;
+      var files = ownFiles(from), names = {};
+      files.forEach(function (f) {
+        names[f.name] = true;
+        FS.writeFile(to + '/' + f.name, FS.readFile(from + '/' + f.name));
+      });
+      ownFiles(to).forEach(function (f) { if (!names[f.name]) FS.unlink(to + '/' + f.name); });
+    });
+  }
+  function copyFromStore() {
+    var FS = Module.FS;
+    Kept.forEach(function (folder) {
+      ownFiles(Store + '/' + folder).forEach(function (f) {
+        FS.writeFile(Game + '/' + folder + '/' + f.name, FS.readFile(Store + '/' + folder + '/' + f.name));
+      });
+    });
+  }
+
   function syncIfChanged() {
     if (!page.persistent) return;
     var now = fileStamps();
     if (now === stamps) return;
-    stamps = now;
     if (syncing) { again = true; return; }
+    stamps = now;
     syncing = true;
     try {
+      copyToStore();
       Module.FS.syncfs(false, function (error) {
         syncing = false;
         if (error) {
@@ -253,33 +283,46 @@ var Module = (function () {
         } else {
           page.syncs++;
         }
-        if (again) { again = false; stamps = ''; syncIfChanged(); }
+        if (again) { again = false; syncIfChanged(); }
       });
     } catch (e) {
       syncing = false;
       page.syncErrors++;
       page.lastSyncError = String(e);
+      console.warn('Quopz could not store its data:', e);
     }
   }
 
   function mountData() {
     var FS = Module.FS;
-    FS.mkdir('/game');
-    FS.mkdir(DataFolder);
+    FS.mkdir(Game);
+    Kept.forEach(function (folder) { FS.mkdir(Game + '/' + folder); });
     var IDBFS = Module.IDBFS, available = false;
     try { available = !!window.indexedDB; } catch (e) { available = false; }
     if (!IDBFS || !available) return;
-    Module.addRunDependency('data-folder');
+    Module.addRunDependency('stored-files');
     var done = false;
     function finish(persistent) {
       if (done) return;
       done = true;
       page.persistent = persistent;
-      stamps = persistent ? fileStamps() : '';
-      Module.removeRunDependency('data-folder');
+      if (persistent) {
+        try {
+          Kept.forEach(function (folder) {
+            try { FS.mkdir(Store + '/' + folder); } catch (e) {}
+          });
+          copyFromStore();
+          stamps = fileStamps();
+        } catch (e) {
+          console.warn('Quopz could not read its stored data:', e);
+          page.persistent = false;
+        }
+      }
+      Module.removeRunDependency('stored-files');
     }
     try {
-      FS.mount(IDBFS, {}, DataFolder);
+      FS.mkdir(Store);
+      FS.mount(IDBFS, {}, Store);
       FS.syncfs(true, function (error) {
         if (error) {
           console.warn('Quopz could not read its stored data:', error);
@@ -297,18 +340,21 @@ var Module = (function () {
   }
 
   // The program's files are in /assets; data/ links to them, so only what the program
-  // writes takes room in IndexedDB.
+  // writes takes room in IndexedDB. A file the program wrote in place of a link (its save
+  // file, first read through the link to the shipped one) is the player's: never replaced.
   function linkAssets() {
     var FS = Module.FS;
     var assets;
     try { assets = FS.readdir('/assets'); } catch (e) { return; }
     assets.forEach(function (name) {
       if (name === '.' || name === '..') return;
-      var link = DataFolder + '/' + name;
-      try { FS.unlink(link); } catch (e) {}
+      var link = Game + '/data/' + name, st = null;
+      try { st = FS.lstat(link); } catch (e) {}
+      if (st && !FS.isLink(st.mode)) return;
+      if (st) FS.unlink(link);
       FS.symlink('/assets/' + name, link);
     });
-    FS.chdir('/game');
+    FS.chdir(Game);
   }
 
   fit();

@@ -219,6 +219,8 @@ async function runVariant(variant, browser, figures) {
   await waitFrames(page, 5);
   const s4 = await page.evaluate(() => Module._proof_saves());
   check(name('data/ survives a reload'), s4 === s3, `${s3} saved, ${s4} read back`);
+  const stored = await page.evaluate(() => Module.FS.readdir('/store/data').filter((n) => n[0] !== '.'));
+  check(name('IndexedDB keeps only the files the program wrote'), stored.join() === 'save.txt', stored.join());
 
   check(name('nothing fetched from elsewhere'), elsewhere.length === 0, elsewhere.join(' '));
   check(name('no page errors'), errors.length === 0, errors.join(' | '));

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the proof's pictures and sounds into a folder (standard library only; the Ogg is
-encoded afterwards by oggenc): an RGBA, a palette and an RGB PNG, a short WAV beep and a
-WAV tune."""
+encoded afterwards by oggenc): an RGBA, a palette and an RGB PNG, a short WAV beep, a
+WAV tune, and the first save file (as the game ships its first save file)."""
 import math
 import struct
 import sys
@@ -64,3 +64,5 @@ def wav(path, seconds, tone):
 wav(f"{out}/beep.wav", 0.15, lambda t: math.sin(2 * math.pi * 880 * t) * (1 - t / 0.15))
 notes = [262, 330, 392, 523, 392, 330]
 wav(f"{out}/tune.wav", 3.0, lambda t: 0.6 * math.sin(2 * math.pi * notes[int(t * 2) % 6] * t))
+
+open(f"{out}/save.txt", "w").write("0\n")
