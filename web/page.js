@@ -21,9 +21,10 @@ var Module = (function () {
   };
 
   // -- The screen, scaled by the largest whole factor that fits, crisp -------------------
+  var stage = document.getElementById('stage');
   function fit() {
-    var reserve = touch.hidden ? 0 : Math.min(window.innerWidth, window.innerHeight) * 0.0;
-    var w = window.innerWidth, h = window.innerHeight - reserve;
+    // The stage leaves room for the touch controls below the screen when upright.
+    var w = stage.clientWidth, h = stage.clientHeight;
     var factor = Math.floor(Math.min(w / Width, h / Height));
     // A screen smaller than the console's still shows all of it, if not crisp.
     var scale = factor >= 1 ? factor : Math.min(w / Width, h / Height);
@@ -202,6 +203,7 @@ var Module = (function () {
   function showTouch() {
     if (!touch.hidden) return;
     touch.hidden = false;
+    document.body.classList.add('touch');
     fit();
   }
   if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) showTouch();
