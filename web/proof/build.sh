@@ -28,6 +28,30 @@ g++ -std=c++17 -O2 -Wall -Wextra web/proof/proof.cpp -o "$out/desktop/proof" \
   $(pkg-config --cflags --libs sdl SDL_image SDL_ttf SDL_mixer SDL_gfx)
 (cd "$out" && SDL_AUDIODRIVER=dummy desktop/proof --dump frames)
 
+# web/libs' SDL_ttf and SDL_image against Debian's, natively: the same lines out of both.
+# With the game's own font and pictures too when a desktop build has made them.
+mkdir -p "$out/stand-ins"
+# shellcheck disable=SC2046
+g++ -std=c++17 -O2 -Wall -Wextra web/proof/stand_ins.cpp -o "$out/stand-ins/debian" \
+  $(pkg-config --cflags --libs sdl SDL_image SDL_ttf)
+gcc -O2 -Wall -Wextra -c web/libs/sdl_ttf/SDL_ttf.c -o "$out/stand-ins/SDL_ttf.o" $(pkg-config --cflags sdl freetype2)
+gcc -O2 -Wall -Wextra -c web/libs/sdl_image/IMG_png.c -o "$out/stand-ins/IMG_png.o" $(pkg-config --cflags sdl libpng)
+# shellcheck disable=SC2046
+g++ -std=c++17 -O2 -Wall -Wextra web/proof/stand_ins.cpp "$out/stand-ins/SDL_ttf.o" "$out/stand-ins/IMG_png.o" \
+  -o "$out/stand-ins/ours" $(pkg-config --cflags --libs sdl freetype2 libpng)
+inputs=(--font "$out/data/DejaVuSans.ttf" 9 12 14 18 40 80 --png "$out"/data/*.png)
+if [ -f build/data/1.ttf ]; then
+  inputs+=(--font "$root/build/data/1.ttf" 12 14 18 80 --png "$root"/build/data/*.png)
+fi
+(cd "$out/stand-ins" && SDL_AUDIODRIVER=dummy ./debian "${inputs[@]}" > debian.txt &&
+   SDL_AUDIODRIVER=dummy ./ours "${inputs[@]}" > ours.txt)
+if ! cmp -s "$out/stand-ins/debian.txt" "$out/stand-ins/ours.txt"; then
+  echo "web/libs' SDL_ttf or SDL_image differs from Debian's:" >&2
+  diff "$out/stand-ins/debian.txt" "$out/stand-ins/ours.txt" | head -20 >&2
+  exit 1
+fi
+echo "web/libs' SDL_ttf and SDL_image equal Debian's on $(grep -c '' "$out/stand-ins/ours.txt") surfaces and fonts"
+
 # The page, against the sysroot only: -sUSE_SDL=0 keeps emscripten's own SDL out.
 web_flags=(-std=c++17 -O2 -Wall -Wextra -I"$sysroot/include/SDL" -I"$sysroot/include")
 link_flags=(-L"$sysroot/lib" -lSDL_mixer -lvorbis -logg -lSDL_ttf -lfreetype -lSDL_image -lpng -lz

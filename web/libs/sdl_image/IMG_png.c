@@ -57,7 +57,8 @@ SDL_Surface *IMG_LoadPNG_RW(SDL_RWops *src)
 	png_uint_32 width, height;
 	int depth, colorType, channels, row, colorKey = -1;
 	png_color_16 *transparentColour = NULL;
-	Uint32 Rmask = 0, Gmask = 0, Bmask = 0, Amask = 0;
+	/* Set after setjmp: volatile, as a longjmp would leave them undefined otherwise. */
+	volatile Uint32 Rmask = 0, Gmask = 0, Bmask = 0, Amask = 0;
 	SDL_Surface *volatile surface = NULL;
 	png_bytep *volatile rows = NULL;
 

@@ -346,7 +346,7 @@ int TTF_SizeUTF8(TTF_Font *font, const char *text, int *w, int *h)
 	const int useKerning = FT_HAS_KERNING(font->face) && font->kerning;
 	FT_UInt previous = 0;
 	size_t left = SDL_strlen(text);
-	int x = 0, maxx = 0;
+	int x = 0, minx = 0, maxx = 0;
 
 	while (left > 0) {
 		const Uint16 ch = nextUtf8(&text, &left);
@@ -360,13 +360,16 @@ int TTF_SizeUTF8(TTF_Font *font, const char *text, int *w, int *h)
 			FT_Get_Kerning(font->face, previous, glyph->index, FT_KERNING_DEFAULT, &delta);
 			x += delta.x >> 6;
 		}
+		z = x + glyph->minx;
+		if (minx > z) minx = z;
 		z = x + (glyph->advance > glyph->maxx ? glyph->advance : glyph->maxx);
 		if (maxx < z) maxx = z;
 		x += glyph->advance;
 		previous = glyph->index;
 	}
-	/* SDL_ttf's sizes: from the pen's start (not the leftmost ink) and the font's height. */
-	if (w) *w = maxx;
+	/* SDL_ttf's sizes: ink reaching left of the pen widens the text (the renderer moves it
+	 * right by as much), and the height is the font's. */
+	if (w) *w = maxx - minx;
 	if (h) *h = font->height;
 	return 0;
 }
