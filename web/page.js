@@ -375,6 +375,8 @@ var Module = (function () {
     printErr: function (text) { console.warn(text); },
     setStatus: function (text) { if (!page.ready) status.textContent = text; },
     onAbort: function (what) { status.textContent = 'Quopz stopped: ' + what; },
+    // The program's end (the console would go back to its launcher).
+    onExit: function () { status.textContent = 'Quopz has ended. Reload the page to play again.'; },
     webButtonHold: hold,
   };
 })();

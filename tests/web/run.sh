@@ -18,9 +18,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${as_root[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.package-lock.json 2>/dev/null; then
+# Installed again only when the lockfile changed since the last install.
+if ! cmp -s package-lock.json node_modules/.installed-lock.json 2>/dev/null; then
   # puppeteer-core fetches no browser: Debian's chromium is the one it drives.
   npm ci --no-audit --no-fund --loglevel=error
+  cp package-lock.json node_modules/.installed-lock.json
 fi
 ../../web/proof/build.sh
 node run.js "$here/../../build-web/proof"
