@@ -1,11 +1,10 @@
 #include "app/startup.h"
 #include "modes/replays.h"
-#include "platform/command_line.h"
-#include "platform/headless.h"
 #include "platform/platform.h"
 
-#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -23,14 +22,12 @@ int main(int argc, char** argv) {
     platform::startFromCommandLine(argc, argv);
     const platform::ReplayRequest& replay = platform::replayRequest;
     switch (replay.kind) {
-        case platform::ReplayRequest::Verify: {
+        case platform::ReplayRequest::Verify:
             loadOrExit(replay.file, false);
-            // Headless and unpaced: the harness's machine, with the replay's input alone.
-            headless::Script script;
-            script.stopAfter(INT_MAX);
-            headless::run(script, runProgram);
+            // As fast as it goes, without a window or sound: the machine's input is the
+            // replay's alone.
+            platform::runUnpaced(runProgram);
             return reportVerification(replay.file);
-        }
         case platform::ReplayRequest::Watch: loadOrExit(replay.file, true); break;
         case platform::ReplayRequest::Record: recordNextGameTo(replay.file); break;
         case platform::ReplayRequest::None: break;

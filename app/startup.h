@@ -1,15 +1,15 @@
 #pragma once
-// Start-up in its fixed order, the load-failure screen and the one way out.
+// Start-up in its fixed order and the one way out.
 
-// The whole program: start-up, the game, and the exit path. Never returns on the console.
+// The whole program: start-up, the intro and the menus (or the replay asked for), and the
+// exit path. Never returns on the console.
 void runProgram();
 
-// Draws the splash into the screen, not shown: the Logo, the notice under it and
-// "Loading...". Start-up shows it while loading; the intro fades it out.
-void drawSplash();
+// Fills the game's menus, their entries starting the game's screens (needs the FontSet
+// open: centred entries are measured). Start-up runs it.
+void buildGameMenus();
 
-// Draws the failure screen, waits for a button and leaves. Never returns.
-[[noreturn]] void showLoadFailure();
-
-// Shuts the mixer and SDL down and hands the console back to its launcher. Never returns.
+// Shuts the game down (a game's replay, the game clock, the mixer, SDL) and hands the
+// console back to its launcher. Registered with the platform at start-up as the way out
+// (platform::quit). Never returns.
 [[noreturn]] void leaveProgram();

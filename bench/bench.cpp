@@ -3,8 +3,9 @@
 //   quopz_bench FOLDER SCENE
 //
 // FOLDER is the build folder that holds data/ (the game opens its files relative to the
-// working directory; the bench runs in a scratch folder linked to them). SCENE is one of play, shot, blend, scale, intro, menu, highscores,
-// results, grid, tutorial, replay. The program prints
+// working directory; the bench runs in a scratch folder linked to them). SCENE is one of
+// play, shot, blend, scale, intro, menu, pause, title, prompt, highscores, results, grid,
+// tutorial, replay. The program prints
 //   SCENE COUNT UNIT
 // where COUNT is how many units (frames or calls) were inside the counted region, so the
 // script can divide callgrind's total by it.
@@ -13,17 +14,20 @@
 // the measured region is counted: run.sh starts valgrind with instrumentation and
 // collection off, and the scene switches both on around the work it measures, after a
 // warm-up that fills the text cache, the scaler's colour table and the like.
-#include "app/assets.h"
+#include "app/startup.h"
 #include "board/board.h"
 #include "board/board_view.h"
 #include "board/shot.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/intro.h"
+#include "gfx/prompts.h"
 #include "gfx/starfield.h"
-#include "menus/high_scores.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
+#include "modes/high_scores.h"
+#include "modes/play_loop.h"
 #include "modes/replays.h"
 #include "modes/results.h"
 #include "modes/tutorial.h"
@@ -216,15 +220,79 @@ void menuStars() {
 
 // The MainMenu in the menu loop, over 400 stars.
 int menuScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     menuStars();
     currentMenu = MainMenu;
     return countLoopFrames(runMenuLoop, headless::sendQuit);
 }
 
+// The PauseMenu as START in a game shows it: after the curtain, the menu loop over 400 stars.
+int pauseScene(const int&) {
+    buildGameMenus();
+    setUpGame();
+    return countLoopFrames(pauseGame, [] { tap(Buttons::Start); });
+}
+
+// The intro's title screen waiting for a button: the stars, the title and the blinking
+// "Press B". The intro runs from its start; its frames up to the title are counted from the
+// pictures' sizes, as the intro moves them, and the title's are measured after a warm-up.
+int titleScene(const int& presented) {
+    buildGameMenus();
+    if (!loadLogo()) fail("the Logo in data/ is missing");
+    menuStars();
+    SDL_Surface* first = pictures.titleHalves[0];
+    SDL_Surface* second = pictures.titleHalves[1];
+    if (!first || !second) fail("a title picture in data/ is missing");
+    TitlePlaces places = startingTitlePlaces(first->w, first->h, second->w, second->h);
+    int motionFrames = 0;
+    for (TitleMotion motion : {TitleMotion::Drop, TitleMotion::Push, TitleMotion::Sink})
+        while (moveTitle(places, motion)) ++motionFrames;
+    // The fades (26 frames each: the splash, the picture in and out, the first title
+    // picture), the pictures' motions, the grey flash (6) and the clearing veil (5).
+    const int beforeTitle = 4 * 26 + motionFrames + 6 + 5;
+    const int start = presented;
+    int counted = 0;
+    frameHook = [&](int frame) {
+        const int from = start + beforeTitle + WarmUpFrames, to = from + MeasuredFrames;
+        if (frame == from) startCounting();
+        if (frame == to) {
+            stopCounting();
+            counted = MeasuredFrames;
+            tap(Buttons::B);
+        }
+    };
+    currentMenu = MainMenu;
+    selectedItem = 0;
+    playIntro(drawMenu);
+    frameHook = nullptr;
+    return counted;
+}
+
+// A message box over a game, as SELECT shows the objective: the box drawn and presented once.
+int promptScene(const int&) {
+    buildGameMenus();
+    setUpGame();
+    playState.objectiveText = "Explode 40 quops in 20 shots";
+    constexpr int WarmUpBoxes = 3, MeasuredBoxes = 10;
+    int shown = 0;
+    idleHook = [&] {
+        // The first poll of the wait: the box is drawn and shown.
+        if (shown >= WarmUpBoxes) stopCounting();
+        ++shown;
+        tap(Buttons::A);
+    };
+    for (int i = 0; i < WarmUpBoxes + MeasuredBoxes; ++i) {
+        drawPlayFrame();
+        if (i >= WarmUpBoxes) startCounting();
+        showOkBox(playState.objectiveText);
+    }
+    idleHook = nullptr;
+    return MeasuredBoxes;
+}
+
 // The high-score screen with five-digit records.
 int highScoreScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     menuStars();
     records.overallHighScore = records.bestShotScore = records.relTimerHighScore = 12345;
     return countLoopFrames(showHighScores, [] { tap(Buttons::Start); });
@@ -232,7 +300,7 @@ int highScoreScene(const int&) {
 
 // The challenge grid with every kind of cell: completed, open and locked levels.
 int gridScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     menuStars();
     for (int n = 1; n <= LevelCount; ++n) levelState(n) = n <= 8 ? Completed : n <= 13 ? Open : Locked;
     return countLoopFrames(showLevelGrid, [] { tap(Buttons::X); });
@@ -240,7 +308,7 @@ int gridScene(const int&) {
 
 // The tutorial's first message over the live board, with its band.
 int tutorialScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     setUpGame();
     playState.mode = FreePlay;
     return countLoopFrames(runTutorial, [] { tap(Buttons::Start); });
@@ -248,7 +316,7 @@ int tutorialScene(const int&) {
 
 // Drawing the results over a game's end: the darkened screen and every line, presented once.
 int resultsScene(const int&) {
-    buildMenus();
+    buildGameMenus();
     setUpGame();
     playState.mode = FreePlay;
     playState.quopsExploded = 1234;
@@ -278,7 +346,7 @@ int replayScene(const int&) {
     const char* file = std::getenv("QUOPZ_BENCH_REPLAY");
     if (!file) fail("QUOPZ_BENCH_REPLAY names no replay");
     if (!loadLogo()) fail("the Logo in data/ is missing");
-    buildMenus();
+    buildGameMenus();
     if (!readSaveFile()) fail("data/2.png is missing");
     const std::string problem = loadReplayToPlay(file, false);
     if (!problem.empty()) fail(problem.c_str());
@@ -302,6 +370,9 @@ const Scene scenes[] = {
     {"scale", scaleScene, "calls"},
     {"intro", introScene, "frames"},
     {"menu", menuScene, "frames"},
+    {"pause", pauseScene, "frames"},
+    {"title", titleScene, "frames"},
+    {"prompt", promptScene, "calls"},
     {"highscores", highScoreScene, "frames"},
     {"results", resultsScene, "calls"},
     {"grid", gridScene, "frames"},
@@ -344,7 +415,8 @@ void removeScratchFolder(const std::string& folder) {
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr,
-                     "usage: quopz_bench BUILD_FOLDER play|shot|blend|scale|intro|menu|highscores|results|grid|tutorial|replay\n");
+                     "usage: quopz_bench BUILD_FOLDER play|shot|blend|scale|intro|menu|pause|title|prompt|highscores|results|grid|\n"
+                     "tutorial|replay\n");
         return 2;
     }
     char here[4096];

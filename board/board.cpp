@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include "gfx/screen_input.h"
 #include "gfx/starfield.h"
 
 #include <cstdlib>
@@ -25,7 +26,7 @@ const std::array<uint8_t, 100> StandardLayout = {
 void newGameReset() {
     setStarView(GameStarView);
     PlayState& p = playState;
-    p.heldDirections = HeldDirections{};
+    heldDirections = HeldDirections{};
     p.consecutiveMisses = 0;
     p.shots = 0;
     p.quopsExploded = 0;

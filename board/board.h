@@ -3,9 +3,6 @@
 //
 // Owner: this module. One board and one game at a time, for the whole run: newGameReset
 // starts a fresh board, the shot (board/shot.cpp) changes it, the modes set their fields.
-#include "gfx/screen_input.h"
-#include "modes/game_modes.h"
-
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -31,11 +28,24 @@ using Board = std::array<std::array<Cell, 12>, 12>;
 
 enum ShooterSide { Top = 0, Right = 1, Bottom = 2, Left = 3 };
 
+// The kind of game in play: it chooses the side panel and the after-shot operation, and
+// the modes give each one its set-up and end (modes/game_modes.h).
+enum GameMode { FreePlay = 0, Challenge = 1, MultiPlayer = 2, RelativeTimer = 3, FixedTimer = 4, NoMiss = 5 };
+constexpr int GameModeCount = NoMiss + 1;  // every per-mode table has one row per mode
+
 struct ShotSummary {
     int groupCount = 0;
     std::array<int, 11> groupSizes{};  // in the order found, terminated by 0
     int quops = 0;
     int score = 0;  // of the last shot that exploded something
+};
+
+// A goal that a single shot can meet (a challenge level's; none in every other game):
+// checked inside every shot, right after the mode's after-shot operation, and met it ends
+// the game won (endFlag 2).
+struct ShotGoal {
+    bool (*met)(const ShotSummary& shot, int target) = nullptr;
+    int target = 0;
 };
 
 struct PlayState {
@@ -54,7 +64,6 @@ struct PlayState {
     std::array<int, 7> boardCounts{};          // cells per kind, slot 0 the empty ones
     ShotSummary lastShot;
     int newHighScore = 0;
-    HeldDirections heldDirections;
 
     // The play loop's and the modes' fields; newGameReset leaves them alone.
     // timeLeft is also changed by the one-second tick on SDL's timer thread.
@@ -64,9 +73,8 @@ struct PlayState {
     int turnsLeft = 0;
     const char* objectiveText = "";
     int endFlag = 0;  // 0 running, 1 stopped (quit, failure), 2 the mode's end reached
-    // Set by the pause menu's "Quit to Menu": the game ends at once, without results, and
-    // every screen between it and the menus returns. Cleared when the menus take over.
-    bool leftToMenu = false;
+    // Set with a challenge level's game, gone when that game is over however it ends.
+    ShotGoal shotGoal;
     // Set while the tutorial runs: its shots are real shots of whatever mode the last game
     // left, but practice, so they raise no record and store nothing.
     bool practice = false;

@@ -1,7 +1,7 @@
 #include "board/board_view.h"
 
-#include "app/assets.h"
 #include "board/hud.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/starfield.h"
 #include "save/save_file.h"

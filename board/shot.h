@@ -6,16 +6,19 @@
 
 #include <array>
 
-// What each mode does after every resolved shot (nullptr: nothing), from the modes' rows
-// (modes/game_modes.cpp). A challenge level installs its goal check in the Challenge row.
+// What each mode does after every resolved shot, once the records are raised (nullptr:
+// nothing), from the modes' rows (modes/game_modes.cpp). A challenge level's goal met by a
+// shot is checked right after it (PlayState::shotGoal).
 using AfterShotHook = void (*)();
-extern std::array<AfterShotHook, GameModeCount> afterShotHookTable;
+extern const std::array<AfterShotHook, GameModeCount> afterShotHookTable;
 
 // Plays a whole shot with its own frames; on return currentQuop holds the former next quop,
-// nextQuop a new kind, and shotReady is true.
+// nextQuop a new kind, and shotReady is true. (During a game the shot goes through the
+// play loop, which then lets the replay check it: modes/play_loop.h.)
 void fireShot();
 
-// The group search, scoring and after-shot hook for one line, once its quops are placed.
+// The group search, scoring, records, after-shot hook and goal check for one line, once
+// its quops are placed.
 enum class LineKind { Column, Row };
 void resolveGroups(LineKind kind, int line);
 
@@ -29,7 +32,16 @@ struct GroupList {
 };
 // Collects the same-kind quops connected to (column, row), deepest first, the starting
 // cell last. A group of more than ten lists ten: later cells overwrite the tenth entry.
+// On the game's board, or on any other (a copy a player thinks on).
 void collectGroup(int column, int row, GroupList& list);
+void collectGroup(const Board& cells, int column, int row, GroupList& list);
+
+// A shot thought through on a copy of a board, as fireShot plays it on the game's, without
+// frames, sound, counters or scores: the quop of `kind` fired from `side` at `shooterIndex`
+// lands and pushes its line, and every group of three or more through the line explodes,
+// leaving `cells` as the shot would leave the board. Returns its groups, quops and score
+// (no groups: nothing exploded, or the line was empty and the quop crossed the board).
+ShotSummary thinkShot(Board& cells, ShooterSide side, int shooterIndex, int kind);
 
 // Points of one shot: the sum of 2n - 3 over its groups, times the number of groups.
 int shotScore(const ShotSummary& shot);

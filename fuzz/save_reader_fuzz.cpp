@@ -1,10 +1,11 @@
 // libFuzzer target: any bytes as the text of the save file, through the reader the game
 // uses at start-up. Whatever it makes of them must be safe for the rest of the game: a
-// quop step that ends every move, option entries that agree with the settings, fields the
-// text did not supply left as they were, and values the writer stores and reads back as
-// they are. The numbers must be the ones the C library reads ("%i" syntax, as strtol with
+// quop step that ends every move, option entries that show the settings (as start-up shows
+// them once the file is read) and give the same settings back, fields the text did not
+// supply left as they were, and values the writer stores and reads back as they are. The numbers must be the ones the C library reads ("%i" syntax, as strtol with
 // base 0), taken to the nearest int. Sanitizers catch any overflow or stray memory access.
 #include "menus/menu_model.h"
+#include "menus/options.h"
 #include "save/save_file.h"
 
 #include <algorithm>
@@ -46,10 +47,15 @@ void require(bool holds, const char* what) {
 void checkResult(int fieldsRead) {
     const int speed = settings.quopSpeed;
     require(speed == 2 || speed == 4 || speed == 8, "quopSpeed is not 2, 4 or 8");
+    showSettingsInOptions();
     require(optionEntry(QuopSpeedEntry).value == (speed == 8 ? 3 : speed == 4 ? 2 : 1),
             "the Quop Speed entry does not match quopSpeed");
     require(optionEntry(QuopSetEntry).value == settings.quopSet, "the Quop Set entry is not quopSet");
     require(optionEntry(VolumeEntry).value == settings.volume, "the Volume entry is not volume");
+    // Leaving the Options takes the entries back: the settings stay what was read.
+    const Fields read = currentFields();
+    takeOptionEntries();
+    require(currentFields() == read, "taking the option entries back changes the settings");
     require(fieldsRead >= 0 && fieldsRead <= FieldCount, "fields read out of 0..38");
 }
 

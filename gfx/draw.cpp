@@ -1,13 +1,12 @@
 #include "gfx/draw.h"
 
-#include "app/assets.h"
+#include "gfx/assets.h"
 #include "platform/platform.h"
 
 #include <SDL_gfxPrimitives.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -195,122 +194,60 @@ SDL_Surface* renderedCopy(TTF_Font* font, const char* text, int r, int g, int b)
     return TTF_RenderText_Blended(font, text, colour);
 }
 
-// The channel results of one strength and one colour, indexed by the old channel value:
-// no multiply per pixel, and exactly the blending formula.
-struct ChannelTable {
-    Uint32 mask = 0;
-    Uint8 shift = 0;
-    Uint16 result[256];
-    void build(Uint32 channelMask, Uint8 channelShift, Uint32 colour, int strength) {
-        mask = channelMask;
-        shift = channelShift;
-        if (!mask) return;
-        const int fresh = int(colour & mask);
-        const Uint32 values = (mask >> shift) + 1;
-        for (Uint32 v = 0; v < values && v < 256; ++v) {
-            const int old = int(v << shift);
-            // floor((fresh - old) * strength / 256): an arithmetic shift floors negatives too.
-            const int blended = old + (((fresh - old) * strength) >> 8);
-            result[v] = Uint16(Uint32(blended) & mask);
-        }
-    }
-    Uint32 operator()(Uint32 pixel) const { return mask ? result[(pixel & mask) >> shift] : 0; }
+// A colour blended over RGB 565 pixels at one strength. Each channel c moves toward the
+// colour's n by floor((n - c) * strength / 256), which is (c * (256 - strength) + n * strength)
+// / 256: whole numbers that never go negative and, for 5- and 6-bit channels, stay within 16
+// bits. So a pixel costs a few multiplies and shifts on its own bits, with no table to build
+// for a new strength, and a row is plain 16-bit arithmetic the compiler turns into vector code.
+struct Veil565 {
+    Uint16 keep;              // 256 - strength: the share of the old channel
+    Uint16 red, green, blue;  // the colour's channels times the strength
+    Veil565(Uint32 colour, int strength)
+        : keep(Uint16(256 - strength)),
+          red(Uint16((colour >> 11 & 31) * strength)),
+          green(Uint16((colour >> 5 & 63) * strength)),
+          blue(Uint16((colour & 31) * strength)) {}
 };
 
-// A 16-bit pixel cut at a bit no channel straddles: the blended low part depends only on
-// the low bits, the high part only on the high bits, so two small tables give the whole
-// result with two lookups per pixel instead of one per channel.
-constexpr int MaxHalfEntries = 4096;
-
-// Where to cut the pixels of a 16-bit format, or 0 when no cut leaves both tables small.
-int findSplitPoint(const SDL_PixelFormat* f) {
-    const Uint32 masks[4] = {f->Rmask, f->Gmask, f->Bmask, f->Amask};
-    int best = 0;
-    for (int k = 1; k < 16; ++k) {
-        if ((1 << k) > MaxHalfEntries || (1 << (16 - k)) > MaxHalfEntries) continue;
-        const Uint32 low = (1u << k) - 1;
-        bool straddled = false;
-        for (Uint32 m : masks) straddled = straddled || ((m & low) && (m & ~low));
-        if (straddled) continue;
-        // The smallest pair of tables is the cheapest to build.
-        if (!best || (1 << k) + (1 << (16 - k)) < (1 << best) + (1 << (16 - best))) best = k;
-    }
-    return best;
+inline Uint16 blend565(Uint16 p, Uint16 keep, Uint16 red, Uint16 green, Uint16 blue) {
+    const Uint16 r = Uint16(Uint16((p >> 11) * keep + red) >> 8);
+    const Uint16 g = Uint16(Uint16((p >> 5 & 63) * keep + green) >> 8);
+    const Uint16 b = Uint16(Uint16((p & 31) * keep + blue) >> 8);
+    return Uint16(r << 11 | g << 5 | b);
 }
 
-// The screen's format asks every frame: the answer for the last format is kept.
-int splitPoint(const SDL_PixelFormat* f) {
-    static Uint32 masks[4] = {0, 0, 0, 0};
-    static int split = -1;
-    if (split < 0 || f->Rmask != masks[0] || f->Gmask != masks[1] || f->Bmask != masks[2] || f->Amask != masks[3]) {
-        masks[0] = f->Rmask, masks[1] = f->Gmask, masks[2] = f->Bmask, masks[3] = f->Amask;
-        split = findSplitPoint(f);
+inline Uint16 blend565(Uint16 p, const Veil565& v) { return blend565(p, v.keep, v.red, v.green, v.blue); }
+
+void blendRow565(Uint16* p, int count, const Veil565& veil) {
+    const Uint16 keep = veil.keep, red = veil.red, green = veil.green, blue = veil.blue;
+    // Blocks of eight pixels, one vector's worth: a loop of a known length, which the
+    // compiler vectorises at -O2.
+    constexpr int Block = 8;
+    if (count < Block) {
+        for (int i = 0; i < count; ++i) p[i] = blend565(p[i], keep, red, green, blue);
+        return;
     }
-    return split;
+    // The row's last block is blended apart from its originals and put back at the end, so
+    // a row of any length takes whole blocks only: the pixels both cover come out the same
+    // either way.
+    Uint16 last[Block];
+    std::memcpy(last, p + count - Block, sizeof last);
+    for (int k = 0; k < Block; ++k) last[k] = blend565(last[k], keep, red, green, blue);
+    for (int i = 0; i + Block <= count; i += Block)
+        for (int k = 0; k < Block; ++k) p[i + k] = blend565(p[i + k], keep, red, green, blue);
+    std::memcpy(p + count - Block, last, sizeof last);
 }
 
-struct PixelHalves {
-    Uint16 low[MaxHalfEntries];
-    Uint16 high[MaxHalfEntries];
-    void build(int split, const ChannelTable* const (&channels)[4]) {
-        const Uint32 lowEntries = 1u << split, highEntries = 1u << (16 - split);
-        const Uint32 lowBits = lowEntries - 1;
-        std::fill(low, low + lowEntries, Uint16(0));
-        std::fill(high, high + highEntries, Uint16(0));
-        // A channel's table also answers for the pixels of the other half (as a channel
-        // value of 0), so each half takes only its own channels.
-        for (const ChannelTable* c : channels) {
-            if (!c->mask) continue;
-            if (c->mask & lowBits) {
-                for (Uint32 i = 0; i < lowEntries; ++i) low[i] = Uint16(low[i] | (*c)(i));
-            } else {
-                for (Uint32 i = 0; i < highEntries; ++i) high[i] = Uint16(high[i] | (*c)(i << split));
-            }
-        }
+// A column's pixels are gathered into a row, blended as one and put back.
+void blendColumn565(Uint16* p, int pitch, int count, const Veil565& veil) {
+    Uint16 run[64];
+    for (int start = 0; start < count; start += 64) {
+        const int n = std::min(64, count - start);
+        Uint16* q = p + start * pitch;
+        for (int i = 0; i < n; ++i) run[i] = q[i * pitch];
+        blendRow565(run, n, veil);
+        for (int i = 0; i < n; ++i) q[i * pitch] = run[i];
     }
-};
-
-// The screens blend the same few colours at the same few strengths every frame (the menus'
-// highlight, the grid's cells, the outlines), and building the tables costs more than
-// blending a small rectangle: the last few are kept.
-struct HalvesEntry {
-    Uint32 masks[4] = {0, 0, 0, 0};
-    Uint32 colour = 0;
-    int strength = -1;
-    unsigned lastUse = 0;
-    PixelHalves halves;
-};
-std::array<HalvesEntry, 6> halvesCache;
-unsigned halvesUses = 0;
-
-struct ChannelTables {
-    ChannelTable red, green, blue, alpha;
-    ChannelTables(const SDL_PixelFormat* f, Uint32 colour, int strength) {
-        red.build(f->Rmask, f->Rshift, colour, strength);
-        green.build(f->Gmask, f->Gshift, colour, strength);
-        blue.build(f->Bmask, f->Bshift, colour, strength);
-        alpha.build(f->Amask, f->Ashift, colour, strength);
-    }
-};
-
-const PixelHalves& halvesFor(const SDL_PixelFormat* f, int split, Uint32 colour, int strength) {
-    const Uint32 masks[4] = {f->Rmask, f->Gmask, f->Bmask, f->Amask};
-    HalvesEntry* oldest = &halvesCache[0];
-    for (HalvesEntry& e : halvesCache) {
-        if (e.strength == strength && e.colour == colour && std::equal(masks, masks + 4, e.masks)) {
-            e.lastUse = ++halvesUses;
-            return e.halves;
-        }
-        if (e.lastUse < oldest->lastUse) oldest = &e;
-    }
-    std::copy(masks, masks + 4, oldest->masks);
-    oldest->colour = colour;
-    oldest->strength = strength;
-    oldest->lastUse = ++halvesUses;
-    const ChannelTables t(f, colour, strength);
-    const ChannelTable* const channels[4] = {&t.red, &t.green, &t.blue, &t.alpha};
-    oldest->halves.build(split, channels);
-    return oldest->halves;
 }
 
 void blendGeneric(SDL_Surface* dest, int x1, int y1, int x2, int y2, Uint32 colour, int strength) {
@@ -332,6 +269,57 @@ void blendGeneric(SDL_Surface* dest, int x1, int y1, int x2, int y2, Uint32 colo
             std::memcpy(row + x * bpp, &out, bpp);
         }
     }
+}
+
+// A blit that SDL does as a plain copy of rows: a picture in the destination's own format,
+// neither colour-keyed nor translucent, between two unlocked software surfaces. The
+// pictures and the panel are such copies, drawn many times a frame.
+bool isPlainCopy(const SDL_Surface* src, const SDL_Surface* dest) {
+    const SDL_PixelFormat* f = src->format;
+    const SDL_PixelFormat* g = dest->format;
+    const bool translucent = (src->flags & SDL_SRCALPHA) && (f->alpha != SDL_ALPHA_OPAQUE || f->Amask);
+    return src != dest && (f->BytesPerPixel == 2 || f->BytesPerPixel == 4) && f->BytesPerPixel == g->BytesPerPixel &&
+           f->Rmask == g->Rmask && f->Gmask == g->Gmask && f->Bmask == g->Bmask && f->Amask == g->Amask &&
+           !(src->flags & SDL_SRCCOLORKEY) && !translucent && !((src->flags | dest->flags) & SDL_HWSURFACE) &&
+           !SDL_MUSTLOCK(src) && !SDL_MUSTLOCK(dest) && !src->locked && !dest->locked;
+}
+
+// The copy itself, clipped step by step as SDL_BlitSurface clips: the region to the source,
+// then to the destination's clip rectangle, moving the destination corner with it. SDL's
+// own copy goes 8 bytes at a time after a set-up of its own for every call; a row is one
+// memcpy here.
+void copyClipped(SDL_Surface* src, SDL_Rect from, SDL_Surface* dest, SDL_Rect to) {
+    int srcx = from.x, w = from.w, srcy = from.y, h = from.h;
+    if (srcx < 0) {
+        w += srcx;
+        to.x = Sint16(to.x - srcx);
+        srcx = 0;
+    }
+    w = std::min(w, src->w - srcx);
+    if (srcy < 0) {
+        h += srcy;
+        to.y = Sint16(to.y - srcy);
+        srcy = 0;
+    }
+    h = std::min(h, src->h - srcy);
+    const SDL_Rect& clip = dest->clip_rect;
+    if (int d = clip.x - to.x; d > 0) {
+        w -= d;
+        to.x = Sint16(to.x + d);
+        srcx += d;
+    }
+    if (int d = to.x + w - clip.x - clip.w; d > 0) w -= d;
+    if (int d = clip.y - to.y; d > 0) {
+        h -= d;
+        to.y = Sint16(to.y + d);
+        srcy += d;
+    }
+    if (int d = to.y + h - clip.y - clip.h; d > 0) h -= d;
+    if (w <= 0 || h <= 0) return;
+    const int bytes = src->format->BytesPerPixel;
+    const Uint8* sourceRow = static_cast<const Uint8*>(src->pixels) + srcy * src->pitch + srcx * bytes;
+    Uint8* destRow = static_cast<Uint8*>(dest->pixels) + to.y * dest->pitch + to.x * bytes;
+    for (int y = 0; y < h; ++y) std::memcpy(destRow + y * dest->pitch, sourceRow + y * src->pitch, size_t(w) * bytes);
 }
 
 }  // namespace
@@ -367,12 +355,6 @@ void drawLargeNumber(SDL_Surface* dest, int value, int x, int y, int r, int g, i
     std::to_chars(text, text + sizeof text - 1, value);
     drawText(dest, fontSet.large, text, x, y + 3, r, g, b);
 }
-void drawMenuItemText(SDL_Surface* dest, const MenuItem& item) {
-    // Built whole, however long the label: a fixed buffer would cut off the value.
-    std::string text = item.label ? item.label : "";
-    if (item.isOption) text += std::to_string(item.value);
-    drawText(dest, fontSet.large, text.c_str(), item.x, item.y + 6, 255, 255, 255);
-}
 
 int largeTextWidth(const char* text) { return textWidth(fontSet.large, text); }
 
@@ -396,46 +378,13 @@ void blendRect(SDL_Surface* dest, int x1, int y1, int x2, int y2, Uint32 colour,
     if (y2 > dest->h - 1) y2 = dest->h - 1;
     if (x1 > x2 || y1 > y2) return;
     if (SDL_MUSTLOCK(dest) && SDL_LockSurface(dest) < 0) return;
-    const SDL_PixelFormat* f = dest->format;
-    if (f->BytesPerPixel != 2) {
-        blendGeneric(dest, x1, y1, x2, y2, colour, strength);
+    // The screen's format takes the fast way; any other is blended channel by channel.
+    if (isRgb565(dest) && strength >= 0 && strength <= 256) {
+        const Veil565 veil(colour, strength);
+        for (int y = y1; y <= y2; ++y)
+            blendRow565(static_cast<Uint16*>(dest->pixels) + y * (dest->pitch >> 1) + x1, x2 - x1 + 1, veil);
     } else {
-        const int split = splitPoint(f);
-        if (split > 0) {
-            const PixelHalves& halves = halvesFor(f, split, colour, strength);
-            const Uint32 lowMask = (1u << split) - 1;
-            // Most of what the menus and the grid shade is the black background: its result
-            // is known, and two black pixels side by side are taken at once.
-            const Uint16 black = Uint16(halves.low[0] | halves.high[0]);
-            const Uint32 blackPair = Uint32(black) | Uint32(black) << 16;
-            auto one = [&](Uint16* p) {
-                const Uint32 pixel = *p;
-                *p = pixel == 0 ? black : Uint16(halves.low[pixel & lowMask] | halves.high[pixel >> split]);
-            };
-            for (int y = y1; y <= y2; ++y) {
-                Uint16* p = static_cast<Uint16*>(dest->pixels) + y * (dest->pitch >> 1) + x1;
-                Uint16* end = p + (x2 - x1 + 1);
-                if ((reinterpret_cast<uintptr_t>(p) & 3) != 0 && p != end) one(p++);
-                for (; end - p >= 2; p += 2) {
-                    Uint32 two;
-                    std::memcpy(&two, p, 4);
-                    if (two == 0) {
-                        std::memcpy(p, &blackPair, 4);
-                    } else {
-                        one(p);
-                        one(p + 1);
-                    }
-                }
-                if (p != end) one(p);
-            }
-        } else {
-            const ChannelTables t(f, colour, strength);
-            for (int y = y1; y <= y2; ++y) {
-                Uint16* p = static_cast<Uint16*>(dest->pixels) + y * (dest->pitch >> 1) + x1;
-                Uint16* end = p + (x2 - x1 + 1);
-                for (; p != end; ++p) *p = Uint16(t.red(*p) | t.green(*p) | t.blue(*p) | t.alpha(*p));
-            }
-        }
+        blendGeneric(dest, x1, y1, x2, y2, colour, strength);
     }
     if (SDL_MUSTLOCK(dest)) SDL_UnlockSurface(dest);
 }
@@ -444,6 +393,10 @@ int blitRegion(SDL_Surface* src, SDL_Surface* dest, int sx, int sy, int dx, int 
     if (!src || !dest) return -1;
     SDL_Rect from{Sint16(sx), Sint16(sy), Uint16(w), Uint16(h)};
     SDL_Rect to{Sint16(dx), Sint16(dy), 0, 0};
+    if (isPlainCopy(src, dest)) {
+        copyClipped(src, from, dest, to);
+        return 0;
+    }
     return SDL_BlitSurface(src, &from, dest, &to);
 }
 
@@ -476,16 +429,13 @@ void fillScreen(Uint32 colour) {
 
 void outlineRect(SDL_Surface* dest, int x1, int y1, int x2, int y2, int r, int g, int b, int a) {
     if (!dest) return;
-    const int split = dest->format->BytesPerPixel == 2 ? splitPoint(dest->format) : 0;
-    if (a == 255 || split == 0 || SDL_MUSTLOCK(dest)) {
+    if (a == 255 || a < 0 || a > 255 || !isRgb565(dest) || SDL_MUSTLOCK(dest)) {
         rectangleRGBA(dest, Sint16(x1), Sint16(y1), Sint16(x2), Sint16(y2), Uint8(r), Uint8(g), Uint8(b), Uint8(a));
         return;
     }
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    const Uint32 colour = SDL_MapRGB(dest->format, Uint8(r), Uint8(g), Uint8(b));
-    const PixelHalves& halves = halvesFor(dest->format, split, colour, a);
-    const Uint32 lowMask = (1u << split) - 1;
+    const Veil565 veil(SDL_MapRGB(dest->format, Uint8(r), Uint8(g), Uint8(b)), a);
     // As SDL_gfx draws it: the rows whole, the columns between them; its translucent lines
     // blend each channel as blendRect does. Each line is clipped once.
     const SDL_Rect& c = dest->clip_rect;
@@ -493,17 +443,16 @@ void outlineRect(SDL_Surface* dest, int x1, int y1, int x2, int y2, int r, int g
     const int top = std::max(y1 + 1, int(c.y)), bottom = std::min(y2 - 1, c.y + c.h - 1);
     Uint16* pixels = static_cast<Uint16*>(dest->pixels);
     const int pitch = dest->pitch >> 1;
-    auto blend = [&](Uint16& p) { p = Uint16(halves.low[p & lowMask] | halves.high[p >> split]); };
     const int rows[2] = {y1, y2}, columns[2] = {x1, x2};
     for (int i = 0; i < (y2 != y1 ? 2 : 1); ++i) {
         const int y = rows[i];
-        if (y < c.y || y >= c.y + c.h) continue;
-        for (int x = left; x <= right; ++x) blend(pixels[y * pitch + x]);
+        if (y < c.y || y >= c.y + c.h || left > right) continue;
+        blendRow565(pixels + y * pitch + left, right - left + 1, veil);
     }
     for (int i = 0; i < (x2 != x1 ? 2 : 1); ++i) {
         const int x = columns[i];
         if (x < c.x || x >= c.x + c.w) continue;
-        for (int y = top; y <= bottom; ++y) blend(pixels[y * pitch + x]);
+        if (top <= bottom) blendColumn565(pixels + top * pitch + x, pitch, bottom - top + 1, veil);
     }
 }
 

@@ -3,8 +3,6 @@
 // Text is drawn anti-aliased in one of the four faces at a fixed colour, the top-left corner
 // of its rendering at the stated point plus the face's offset. Renderings may be cached
 // between calls, but every call draws the string it is given.
-#include "menus/menu_model.h"
-
 #include <SDL.h>
 
 void drawSmallText(SDL_Surface* dest, const char* text, int x, int y, int r, int g, int b);
@@ -15,8 +13,6 @@ void drawBodyText(SDL_Surface* dest, const char* text, int x, int y, int r, int 
 void drawBodyTextCentred(SDL_Surface* dest, const char* text, int y, int r, int g, int b);
 void drawSmallNumber(SDL_Surface* dest, int value, int x, int y, int r, int g, int b);
 void drawLargeNumber(SDL_Surface* dest, int value, int x, int y, int r, int g, int b);
-// A menu entry's label, followed by its value when it is an option; always white.
-void drawMenuItemText(SDL_Surface* dest, const MenuItem& item);
 
 // Width of the text in the large face; 0 for a text that renders to nothing.
 int largeTextWidth(const char* text);

@@ -1,14 +1,11 @@
 #include "gfx/intro.h"
 
-#include "app/assets.h"
-#include "app/startup.h"
 #include "audio/audio.h"
-#include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
+#include "gfx/splash.h"
 #include "gfx/starfield.h"
-#include "menus/menu_loop.h"
-#include "menus/menu_model.h"
 #include "platform/buttons.h"
 #include "platform/platform.h"
 
@@ -69,7 +66,7 @@ void drawCurtainHalves(int leftX, int rightX) {
 // "Press B" yet, and are dropped.
 void skipToCurtain() { intro.skipped = true; }
 const ScreenKeys clearingKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     false,
     0,
     buttonTable({
@@ -88,7 +85,7 @@ const ScreenKeys clearingKeys = {
 
 // Once the title is clear, any button at all ends it, and so does a quit event.
 const ScreenKeys titleKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     false,
     0,
     {},
@@ -196,13 +193,11 @@ void bakeTitleIntoCurtain() {
     if (right) blitRegion(screen, right, 160, 0, 0, 0, right->w, right->h);
 }
 
-// Ten columns of each half are still showing in the last frame; the menu loop's first
-// frame covers them.
-void openOnMainMenu() {
-    currentMenu = MainMenu;
-    selectedItem = 0;
+// Ten columns of each half are still showing in the last frame; the first frame of the
+// screen behind covers them.
+void openOn(void (*drawBehind)()) {
     for (int i = 0; i < 16; ++i) {
-        drawMenu();
+        drawBehind();
         drawCurtainHalves(-10 * i, 160 + 10 * i);
         finishFrame();
     }
@@ -248,7 +243,8 @@ bool moveTitle(TitlePlaces& p, TitleMotion motion) {
     return false;
 }
 
-void playIntro() {
+void playIntro(void (*drawFirstScreen)()) {
+    platform::noteScreen(platform::Screen::Intro);
     // Not required: without it the picture's fades show only the fill and the veils.
     const OwnedPicture picture(loadPicture("data/29.png"));
     intro = Intro{};
@@ -263,5 +259,5 @@ void playIntro() {
     if (!clearTitleVeil()) waitOnTitle();
     closeBehindTitle();
     bakeTitleIntoCurtain();
-    openOnMainMenu();
+    openOn(drawFirstScreen);
 }

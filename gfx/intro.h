@@ -2,15 +2,15 @@
 // The intro: the splash fades into an orange flash and a full-screen picture, the title is
 // put together from the two TitleHalves and the letters "QU" and "PZ", the music starts, the
 // title waits behind a blinking "Press B", and the curtain closes over it and opens on the
-// MainMenu. On the way the title is painted into the CurtainHalves, so every later wipe
+// first screen of the game (the MainMenu). On the way the title is painted into the CurtainHalves, so every later wipe
 // shows it (until the menus load a picture set again).
 //
 // Called once by app/startup.cpp after everything is loaded and before the menu loop.
 #include <SDL.h>
 
-// Runs the whole intro; returns with the MainMenu current, drawn and shown, and the music
-// playing.
-void playIntro();
+// Runs the whole intro; returns with the first screen drawn and shown, and the music
+// playing. `drawFirstScreen` draws that screen, not shown, for each frame of the opening.
+void playIntro(void (*drawFirstScreen)());
 
 // One frame of the intro's fades over a full-screen picture, drawn but not shown: black,
 // the picture whole at (0, 0) (nothing when there is none), then `veil` blended over the

@@ -1,7 +1,6 @@
 #include "gfx/prompts.h"
 
-#include "app/assets.h"
-#include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "platform/buttons.h"
@@ -41,13 +40,13 @@ bool hasDecided() { return decided >= 0; }
 // Waiting for a button: any button but the volume keys (which move the volume 3 a frame)
 // ends it, a direction too; released directions clear the game's held flags.
 const ScreenKeys waitKeys = {
-    &playState.heldDirections, false, 3, {}, [](int button) { decided = button; }, nullptr, hasDecided,
+    &heldDirections, false, 3, {}, [](int button) { decided = button; }, nullptr, hasDecided,
 };
 
 void answerYes() { decided = 1; }
 void answerNo() { decided = 0; }
 const ScreenKeys questionKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     false,
     0,
     buttonTable({

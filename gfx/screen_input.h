@@ -8,8 +8,9 @@
 //    within the screen's limits;
 //  - the repeat gate: held directions act on every second frame only.
 //
-// Owner: this module for repeatPhase and volumeDelta, which every screen shares; a
-// screen's held flags belong to the screen (the play loop's are in PlayState).
+// Owner: this module for repeatPhase, volumeDelta and the shared heldDirections, which
+// every screen that does not keep flags of its own uses (the play loop, the prompts, the
+// results, the tutorial); the menus and the level grid keep theirs.
 #include "platform/buttons.h"
 
 #include <SDL.h>
@@ -18,10 +19,26 @@
 #include <climits>
 #include <initializer_list>
 
+// How a screen ended, as it returns it to its caller, who decides what follows. A screen
+// hands over by returning; nothing is left in a flag for another screen's loop to read.
+enum class ScreenEnd {
+    None,          // nothing ended: a menu entry changed the menu or a setting, the menus go on
+    Ended,         // the screen ran its course and handed back to the menus (drawn, or on show)
+    Declined,      // a challenge level's objective was answered no: nothing was played
+    Resume,        // the pause menu closes: back into the paused game
+    ToMainMenu,    // the pause menu's "Quit to Menu": the game is abandoned, the MainMenu shown
+    Quit,          // the console's quit event, where it ends the screen
+    LeaveProgram,  // the player chose to leave: "Quit", or back on the MainMenu
+};
+
 struct HeldDirections {
     bool up = false, down = false, left = false, right = false;
 };
 
+// The directions held on the stick, for the screens that share them: a game's shooter
+// moves by them, and a direction still held when the screen changes acts on the next one
+// until it is released. newGameReset clears them at the start of every game.
+extern HeldDirections heldDirections;
 // Held directions act only on frames where this was 1: every second frame. Shared by the
 // play loop, the menus, the level grid and the tutorial.
 extern int repeatPhase;
@@ -40,9 +57,11 @@ void releaseDirection(HeldDirections& held, int button);
 
 // The volume keys' limits on a screen: the menus have no upper one.
 constexpr int NoVolumeLimit = INT_MAX;
-// Moves volume and spareVolume by volumeDelta, each 0 at the least and `limit` at the
-// most, and gives the volume to the mixer; nothing while no key is held. Whatever values
-// the save file held, the step never overflows.
+// Moves volume and spareVolume by `delta`, each 0 at the least and `limit` at the most,
+// and gives the volume to the mixer. Whatever values the save file held, the step never
+// overflows.
+void moveVolume(int delta, int limit);
+// A frame's volume step: moveVolume by volumeDelta; nothing while no key is held.
 void stepVolume(int limit);
 
 // A screen's buttons as data: what each button-down does (nullptr: nothing).

@@ -1,6 +1,6 @@
 #include "gfx/starfield.h"
 
-#include "app/assets.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 
 #include <algorithm>

@@ -1,54 +1,60 @@
 #include "menus/menu_loop.h"
 
-#include "app/assets.h"
-#include "app/startup.h"
 #include "audio/audio.h"
-#include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
-#include "menus/menu_actions.h"
 #include "menus/menu_model.h"
-#include "modes/play_loop.h"
+#include "menus/options.h"
 #include "platform/platform.h"
-#include "save/save_file.h"
 
-bool leaveMenuLoop = false;
-bool optionsFromPause = false;
+#include <string>
 
 namespace {
 
-// The loop's own held directions (not the game's): every run starts with none.
+// One run of the loop, from its start to its return: how it is to end (None while it goes
+// on) and the run it was started inside. The innermost run is the one taking input.
+struct MenuRun {
+    ScreenEnd end = ScreenEnd::None;
+    MenuRun* outer = nullptr;
+    int depth = 1;
+};
+MenuRun* innermost = nullptr;
+
+// The loop's own held directions (not the game's): every run starts with none, and so do
+// the menus whenever a screen hands back to them.
 HeldDirections menuHeld;
-int runningLoops = 0;
-// Loops busy with their events: an entry's action (a wipe, a game, another screen) runs
-// while its loop is busy.
-int busyLoops = 0;
 
 MenuItem& selectedEntry() { return menus[currentMenu][selectedItem]; }
 
-void chooseEntry() {
-    // The selection is kept in range by drawMenu, which every frame runs before the events.
-    if (MenuAction action = selectedEntry().action) action();
-}
-
-// START, X and Y: one step back, which on the MainMenu means leaving the game.
-void goBack() {
-    switch (currentMenu) {
-        case MainMenu: leaveProgram();
-        case TimerMenu:
-        case ChallengeMenu: goToMenu(SinglePlayerMenu); break;
-        case OptionsMenu: {
-            takeOptionEntries();
-            const bool toPause = optionsFromPause;
-            optionsFromPause = false;
-            goToMenu(toPause ? PauseMenu : MainMenu);
+// What an entry or the back button ran has ended: the menus go on as they are, or take
+// over anew from a screen that handed back to them, or this run ends with it.
+void settle(ScreenEnd end) {
+    switch (end) {
+        case ScreenEnd::None:
+        case ScreenEnd::Declined: break;
+        case ScreenEnd::Ended:
+            menuHeld = HeldDirections{};
+            setStarView(MenuStarView);
             break;
-        }
-        case PauseMenu: returnToGame(); break;
-        default: goToMenu(MainMenu); break;
+        case ScreenEnd::Resume:
+        case ScreenEnd::ToMainMenu:
+        case ScreenEnd::Quit:
+        case ScreenEnd::LeaveProgram: innermost->end = end; break;
     }
 }
+
+void run(MenuAction action) {
+    if (!action) return;
+    platform::noteScreen(platform::Screen::Changing);
+    settle(action());
+}
+
+// The selection is kept in range by drawMenu, which every frame runs before the events.
+void chooseEntry() { run(selectedEntry().action); }
+// START, X and Y: one step back.
+void goBack() { run(backAction[currentMenu]); }
 
 const ScreenKeys menuKeys = {
     &menuHeld,
@@ -65,28 +71,12 @@ const ScreenKeys menuKeys = {
         {Buttons::Click, chooseEntry},
     }),
     nullptr,
-    [] { leaveMenuLoop = true; },
-    // Once the loop is to return ("Return to Game", a quit event) or the game is abandoned,
-    // what is still queued belongs to the screen it returns to: handled here, a press after
-    // "Return to Game" would choose from the menu behind the game.
-    [] { return leaveMenuLoop || playState.leftToMenu; },
+    [] { innermost->end = ScreenEnd::Quit; },
+    // Once the run is to end ("Return to Game", a quit event), what is still queued belongs
+    // to the screen it returns to: handled here, a press after "Return to Game" would choose
+    // from the menu behind the game.
+    [] { return innermost->end != ScreenEnd::None; },
 };
-
-// What an option change does at once in the OptionsMenu.
-void applyOption(int entry) {
-    switch (entry) {
-        case QuopSpeedEntry: writeSaveFile(); break;  // the write takes the speed from the entry
-        case QuopSetEntry:
-            settings.quopSet = optionEntry(QuopSetEntry).value;
-            if (!loadPictureSet()) showLoadFailure();
-            break;
-        case VolumeEntry:
-            settings.volume = optionEntry(VolumeEntry).value;
-            applyVolume();
-            break;
-        default: break;
-    }
-}
 
 // One step of the held directions: up or down moves the selection (wrapping), right or left
 // changes an option's value (wrapping past either end).
@@ -105,10 +95,17 @@ void stepHeldDirections() {
     if (value > item.max) value = item.min;
     else if (value < item.min) value = item.max;
     item.value = int(value);
-    if (currentMenu == OptionsMenu && item.isOption) applyOption(selectedItem);
+    if (currentMenu == OptionsMenu && item.isOption) changeOption(OptionsEntry(selectedItem));
 }
 
 }  // namespace
+
+void drawMenuItemText(SDL_Surface* dest, const MenuItem& item) {
+    // Built whole, however long the label: a fixed buffer would cut off the value.
+    std::string text = item.label ? item.label : "";
+    if (item.isOption) text += std::to_string(item.value);
+    drawLargeText(dest, text.c_str(), item.x, item.y + 4, 255, 255, 255);
+}
 
 void drawMenu() {
     fillScreen(palette[0].dark);
@@ -132,44 +129,36 @@ void drawMenu() {
     }
 }
 
-void runMenuLoop() {
-    // Counted down however the loop ends (leaving the program unwinds it under the harness).
+ScreenEnd runMenuLoop() {
+    MenuRun here;
+    here.outer = innermost;
+    here.depth = innermost ? innermost->depth + 1 : 1;
+    // Unlinked however the loop ends (leaving the program unwinds it under the harness).
     struct Running {
-        Running() { ++runningLoops; }
-        ~Running() { --runningLoops; }
-    } running;
+        explicit Running(MenuRun& r) : run(r) {
+            innermost = &run;
+            platform::noteMenuDepth(run.depth);
+        }
+        ~Running() {
+            innermost = run.outer;
+            platform::noteMenuDepth(run.depth - 1);
+        }
+        MenuRun& run;
+    } running(here);
     setStarView(MenuStarView);
     selectedItem = 0;
-    leaveMenuLoop = false;
     menuHeld = HeldDirections{};
     for (;;) {
+        platform::noteScreen(platform::Screen::Menu);
         drawMenu();
         finishFrame();
-        {
-            struct Busy {
-                Busy() { ++busyLoops; }
-                ~Busy() { --busyLoops; }
-            } busy;
-            drainScreenEvents(menuKeys);
-        }
+        drainScreenEvents(menuKeys);
         if (volumeDelta != 0) {
             stepVolume(NoVolumeLimit);
-            optionEntry(VolumeEntry).value = settings.volume;
+            showSettingInOption(VolumeEntry);
         }
         if (repeatDue()) stepHeldDirections();
         setStarView(MenuStarView);  // an action may have left another view
-        if (leaveMenuLoop) break;
+        if (here.end != ScreenEnd::None) return here.end;
     }
-    leaveMenuLoop = false;
-}
-
-int menuLoopDepth() { return runningLoops; }
-
-bool menuShowing() { return runningLoops > 0 && busyLoops == runningLoops - 1; }
-
-void reenterMenuLoop() {
-    menuHeld = HeldDirections{};
-    leaveMenuLoop = false;
-    playState.leftToMenu = false;
-    setStarView(MenuStarView);
 }

@@ -1,17 +1,13 @@
 #include "menus/menu_model.h"
 
-#include "app/startup.h"
 #include "gfx/draw.h"
-#include "menus/high_scores.h"
 #include "menus/menu_actions.h"
-#include "modes/challenge.h"
-#include "modes/game_modes.h"
-#include "modes/play_loop.h"
-#include "modes/tutorial.h"
+#include "menus/options.h"
 #include "platform/platform.h"
 
 std::array<Menu, MenuCount> menus;
 std::array<int, MenuCount> lastIndex{};
+std::array<MenuAction, MenuCount> backAction{};
 int currentMenu = 0;
 int selectedItem = 0;
 
@@ -44,27 +40,27 @@ void makeOption(MenuItem& item, int min, int max, int value) {
 
 }  // namespace
 
-void buildMenus() {
+void buildMenus(const MenuScreens& screens) {
     menus = {};
     Menu& main = menus[MainMenu];
     place(main, 0, "Single Player", 100, 120, goToSinglePlayerMenu);
     place(main, 1, "Multi-Player", 105, 110, goToMultiPlayerMenu);
-    place(main, 2, "High Scores", 111, 101, showHighScores);
+    place(main, 2, "High Scores", 111, 101, screens.highScores);
     place(main, 3, "Options", 127, 65, openOptions);
-    place(main, 4, "Quit", 141, 38, leaveProgram);
+    place(main, 4, "Quit", 141, 38, quitGame);
     lastIndex[MainMenu] = 4;
 
     Menu& single = menus[SinglePlayerMenu];
-    placeCentred(single, 0, "Challenge Mode", "Challenge Mode", showLevelGrid);
+    placeCentred(single, 0, "Challenge Mode", "Challenge Mode", screens.levelGrid);
     place(single, 1, "Timer Mode", 112, 95, goToTimerMenu);
-    placeCentred(single, 2, "No-Miss Mode", "No-Miss Mode", startNoMiss);
-    place(single, 3, "FreePlay", 122, 75, startFreePlay);
-    placeCentred(single, 4, "Tutorial", "Tutorial", runTutorial);
+    placeCentred(single, 2, "No-Miss Mode", "No-Miss Mode", screens.noMiss);
+    place(single, 3, "FreePlay", 122, 75, screens.freePlay);
+    placeCentred(single, 4, "Tutorial", "Tutorial", screens.tutorial);
     lastIndex[SinglePlayerMenu] = 4;
 
     Menu& timer = menus[TimerMenu];
-    place(timer, 0, "Fixed Timer", 108, 103, startFixedTimer);
-    place(timer, 1, "Relative Timer", 96, 128, startRelativeTimer);
+    place(timer, 0, "Fixed Timer", 108, 103, screens.fixedTimer);
+    place(timer, 1, "Relative Timer", 96, 128, screens.relativeTimer);
     lastIndex[TimerMenu] = 1;
 
     Menu& multi = menus[MultiPlayerMenu];
@@ -72,7 +68,7 @@ void buildMenus() {
     makeOption(multi[0], 2, 6, 2);
     placeCentred(multi, 1, "Turn Limit: ", "Turn Limit:   ");
     makeOption(multi[1], 2, 50, 20);
-    placeCentred(multi, 2, "Start!", "Start !", startMultiPlayer);
+    placeCentred(multi, 2, "Start!", "Start !", screens.multiPlayer);
     lastIndex[MultiPlayerMenu] = 2;
 
     Menu& options = menus[OptionsMenu];
@@ -87,9 +83,18 @@ void buildMenus() {
     lastIndex[OptionsMenu] = 4;
 
     Menu& pause = menus[PauseMenu];
-    placeCentred(pause, 0, "Return to Game", "Return to Game", returnToGame);
-    placeCentred(pause, 1, "Reset Game", "Reset Game", resetGame);
+    placeCentred(pause, 0, "Return to Game", "Return to Game", screens.returnToGame);
+    placeCentred(pause, 1, "Reset Game", "Reset Game", screens.resetGame);
     placeCentred(pause, 2, "Options", "Options", openOptions);
-    placeCentred(pause, 3, "Quit to Menu", "Quit to Menu", quitToMenu);
+    placeCentred(pause, 3, "Quit to Menu", "Quit to Menu", screens.quitToMenu);
     lastIndex[PauseMenu] = 3;
+
+    // One step back: from the MainMenu out of the game, from the Options where they were
+    // opened from, from the PauseMenu back into the game.
+    backAction.fill(goToMainMenu);
+    backAction[MainMenu] = quitGame;
+    backAction[ChallengeMenu] = goToSinglePlayerMenu;
+    backAction[TimerMenu] = goToSinglePlayerMenu;
+    backAction[OptionsMenu] = leaveOptions;
+    backAction[PauseMenu] = screens.returnToGame;
 }

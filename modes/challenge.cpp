@@ -1,33 +1,22 @@
 #include "modes/challenge.h"
 
-#include "app/assets.h"
-#include "audio/audio.h"
 #include "board/board.h"
-#include "board/board_view.h"
-#include "board/shot.h"
-#include "gfx/curtain.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
-#include "gfx/prompts.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
+#include "menus/curtain.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
-#include "modes/after_shot.h"
-#include "modes/game_clock.h"
-#include "modes/play_loop.h"
-#include "modes/replays.h"
-#include "modes/results.h"
+#include "modes/game.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
-
-
-#include <cstdlib>
 
 using G = LevelGoal;
 using L = LevelLimit;
 
 // clang-format off
-const std::array<ChallengeLevel, LevelCount> challengeTable = {{
+constexpr std::array<ChallengeLevel, LevelCount> challengeTable = {{
     /*  1 */ {"Explode 75 Quopz", Challenge, G::Quops, 75, L::None, 0, false},
     /*  2 */ {"Explode 5 Quopz of each type", Challenge, G::EachKind, 5, L::None, 0, false},
     /*  3 */ {"Score 100 Points!", Challenge, G::Score, 100, L::None, 0, false},
@@ -58,127 +47,64 @@ const std::array<ChallengeLevel, LevelCount> challengeTable = {{
 
 namespace {
 
-// The level being set up or played (1..25), and the target of its goal check.
-int currentLevel = 0;
-int goalTarget = 0;
-
-const ChallengeLevel& level() { return challengeTable[currentLevel - 1]; }
-
-int score() { return playState.scores[playState.currentPlayer]; }
-
-bool goalMet(const ChallengeLevel& l) {
-    const PlayState& p = playState;
-    switch (l.goal) {
-        case G::Quops: return p.quopsExploded >= l.target;
-        case G::EachKind:
-            for (int n : p.quopsExplodedByKind)
-                if (n < l.target) return false;
-            return true;
-        case G::Score: return score() >= l.target;
-        case G::Survival: return p.survivalTime >= l.target;
-        case G::ShotScore: return p.lastShot.score >= l.target;
-        case G::SetSize:
-        case G::GroupCount: return false;  // checked inside the shot
-    }
-    return false;
+// A row left out would be an empty one at the end: every level asks something.
+constexpr bool everyLevelFilled() {
+    for (const ChallengeLevel& l : challengeTable)
+        if (!l.objective || !l.objective[0]) return false;
+    return true;
 }
+static_assert(everyLevelFilled(), "one row per challenge level");
 
-bool limitReached(const ChallengeLevel& l) {
-    const PlayState& p = playState;
+}  // namespace
+
+GameRules levelRules(int number) {
+    const ChallengeLevel& l = challengeTable[number - 1];
+    EndTest failure;
     switch (l.limit) {
-        case L::None: return false;
-        case L::Time: return p.timeLeft < 0;
-        case L::Shots: return p.shots >= l.shotLimit;
-        case L::Miss: return p.consecutiveMisses > 0;
+        case L::None: break;
+        case L::Time: failure = {outOfTime}; break;
+        case L::Shots: failure = {shotsUsed, l.shotLimit}; break;
+        case L::Miss: failure = {missed}; break;
     }
+    EndTest success;
+    ShotGoal shotGoal;
+    switch (l.goal) {
+        case G::Quops: success = {quopsExploded, l.target}; break;
+        case G::EachKind: success = {eachKindExploded, l.target}; break;
+        case G::Score: success = {scoreReached, l.target}; break;
+        case G::Survival: success = {survived, l.target}; break;
+        case G::ShotScore: success = {shotScored, l.target}; break;
+        case G::SetSize: shotGoal = {setSizeGoal, l.target}; break;
+        case G::GroupCount: shotGoal = {groupCountGoal, l.target}; break;
+    }
+    // The first two levels bring a new tune; every level ends back in FreePlay.
+    return {ReplayGame::Level, l.objective, true, number <= 2, false, failure, success, shotGoal,
+            l.announcesSurvival, number, ResultFailed, FreePlay, nullptr, nullptr, nullptr};
+}
+
+bool setSizeGoal(const ShotSummary& shot, int target) {
+    for (int g = 0; g < shot.groupCount; ++g)
+        if (shot.groupSizes[g] >= target) return true;
     return false;
 }
 
-void levelEndTest() {
-    if (limitReached(level())) playState.endFlag = 1;
-    if (goalMet(level())) playState.endFlag = 2;
-}
+bool groupCountGoal(const ShotSummary& shot, int target) { return shot.groupCount > target; }
 
-void installGoalCheck(const ChallengeLevel& l) {
-    goalTarget = l.target;
-    AfterShotHook check = nullptr;
-    if (l.goal == G::SetSize) check = setSizeGoal;
-    if (l.goal == G::GroupCount) check = groupCountGoal;
-    afterShotHookTable[Challenge] = check;
-}
-
-void removeGoalCheck() { afterShotHookTable[Challenge] = nullptr; }
-
-enum class LevelOutcome { Declined, Played, LeftToMenu };
-
-LevelOutcome playLevel(int number) {
-    beginGameReplay(ReplayGame::Level, number);
-    currentLevel = number;
-    const ChallengeLevel& l = level();
-    const ModeRow& row = modeRows[l.mode];
-    PlayState& p = playState;
-    p.mode = l.mode;
-    if (row.countsSurvival) p.survivalTime = row.clockSeconds;
-    // The first two levels bring a new tune.
-    if (number <= 2) playRandomTrack();
-    newGameReset();
-    p.endFlag = 0;
-    // The one-shot levels count only shots of this game.
-    p.lastShot.score = 0;
-    p.objectiveText = l.objective;
-    installGoalCheck(l);
-    p.currentQuop.kind = std::rand() % 6 + 1;
-    p.nextQuop.kind = std::rand() % 6 + 1;
-    closeCurtain(MainMenu);
-    if (!askYesNo(l.objective)) {
-        removeGoalCheck();
-        dropGameReplay();
-        return LevelOutcome::Declined;
-    }
-    drawPlayFrame();
-    openCurtain();
-    starfield.count = 0;
-    addStars(row.stars);
-    if (row.clockSeconds) {
-        p.timeLeft = row.clockSeconds;
-        startSecondTimer();
-    }
-    p.startSeconds = platform::wallClock();
-
-    runGameLoop(levelEndTest);
-    if (p.leftToMenu) {
-        removeGoalCheck();
-        endGameReplay();
-        return LevelOutcome::LeftToMenu;
-    }
-
-    p.endSeconds = platform::wallClock();
-    if (row.clockSeconds) stopSecondTimer();
-    if (row.countsSurvival) {
-        const int longest = records.longestRelTimer;
-        keepSurvivalRecord();
-        if (l.announcesSurvival && records.longestRelTimer != longest) p.newHighScore = records.longestRelTimer;
-    }
-    closeCurtain(MainMenu);
-    showResults(p.endFlag == 2 ? number : ResultFailed);
-    p.endFlag = 0;
-    p.mode = FreePlay;
-    removeGoalCheck();
-    // The MainMenu shows through the opening curtain before the grid closes it again.
-    drawMenu();
-    openCurtain();
-    endGameReplay();
-    return LevelOutcome::Played;
-}
+ScreenEnd playChallengeLevel(int number) { return playGame({challengeTable[number - 1].mode, number}); }
 
 // --- The grid --------------------------------------------------------------------------
+
+namespace {
 
 struct Cursor {
     int row = 0, column = 0;
 };
 Cursor cursor;
 HeldDirections gridHeld;  // the grid's own flags, not the game's
+// What this frame's buttons decided: a level to play, and whether the grid is to end, back
+// on the SinglePlayerMenu (Ended) or out of the program (Quit); the last one pressed counts.
 bool levelChosen = false;
+ScreenEnd leaving = ScreenEnd::None;
 
 int levelUnderCursor() { return 5 * cursor.row + cursor.column + 1; }
 
@@ -210,11 +136,11 @@ const ScreenKeys gridKeys = {
         {Buttons::A, chooseLevel},
         {Buttons::B, chooseLevel},
         {Buttons::Click, chooseLevel},
-        {Buttons::X, [] { playState.endFlag = 2; }},
-        {Buttons::Y, [] { playState.endFlag = 2; }},
+        {Buttons::X, [] { leaving = ScreenEnd::Ended; }},
+        {Buttons::Y, [] { leaving = ScreenEnd::Ended; }},
     }),
     nullptr,
-    [] { playState.endFlag = 1; },
+    [] { leaving = ScreenEnd::Quit; },
     // The chosen level runs at once; what is still queued is its prompt's to answer.
     [] { return levelChosen; },
 };
@@ -229,31 +155,29 @@ void moveCursor() {
 }
 
 void enterGrid() {
-    closeCurtain(ChallengeMenu);
+    closeCurtain();
+    platform::noteScreen(platform::Screen::LevelGrid);
     cursor = Cursor{};
     gridHeld = HeldDirections{};
     drawGrid();
     openCurtain();
-    playState.endFlag = 0;
+    leaving = ScreenEnd::None;
+}
+
+// X or Y: the SinglePlayerMenu.
+void leaveGrid() {
+    closeCurtain();
+    platform::noteScreen(platform::Screen::Changing);
+    currentMenu = SinglePlayerMenu;
+    drawMenu();
+    openCurtain();
 }
 
 }  // namespace
 
 int gridCursorLevel() { return levelUnderCursor(); }
 
-void playChallengeLevel(int number) { playLevel(number); }
-
-void setSizeGoal() {
-    const ShotSummary& shot = playState.lastShot;
-    for (int g = 0; g < shot.groupCount; ++g)
-        if (shot.groupSizes[g] >= goalTarget) playState.endFlag = 2;
-}
-
-void groupCountGoal() {
-    if (playState.lastShot.groupCount > goalTarget) playState.endFlag = 2;
-}
-
-void showLevelGrid() {
+ScreenEnd showLevelGrid() {
     enterGrid();
     for (;;) {
         drawGrid();
@@ -261,35 +185,22 @@ void showLevelGrid() {
         levelChosen = false;
         drainScreenEvents(gridKeys);
         if (levelChosen && levelState(levelUnderCursor()) != Locked) {
-            switch (playLevel(levelUnderCursor())) {
-                case LevelOutcome::Played:
-                    enterGrid();
-                    continue;
-                case LevelOutcome::LeftToMenu:
-                    reenterMenuLoop();
-                    return;
-                case LevelOutcome::Declined:
-                    // The prompt's wipe made the MainMenu current; the grid is on screen again.
-                    currentMenu = ChallengeMenu;
-                    break;
+            const ScreenEnd level = playChallengeLevel(levelUnderCursor());
+            // Abandoned through "Quit to Menu": the MainMenu is on the screen.
+            if (level == ScreenEnd::ToMainMenu) return ScreenEnd::Ended;
+            // The level's set-up began a game: what was pressed on the grid before it is gone.
+            leaving = ScreenEnd::None;
+            if (level == ScreenEnd::Ended) {
+                enterGrid();
+                continue;
             }
+            // Declined: the grid goes on where it was.
         }
         if (levelChosen) setStarView(MenuStarView);
         stepVolume(200);
         if (repeatDue()) moveCursor();
-        if (playState.endFlag == 2) {
-            closeCurtain(SinglePlayerMenu);
-            drawMenu();
-            openCurtain();
-            reenterMenuLoop();
-            return;
-        }
-        if (playState.endFlag == 1) {
-            // The console's quit leaves the program here as it does on the menus.
-            playState.endFlag = 0;
-            reenterMenuLoop();
-            leaveMenuLoop = true;
-            return;
-        }
+        if (leaving == ScreenEnd::Ended) leaveGrid();
+        // The console's quit leaves the program here as it does on the menus.
+        if (leaving != ScreenEnd::None) return leaving;
     }
 }

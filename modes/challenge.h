@@ -3,9 +3,9 @@
 // won the moment the objective is met. Completing a level opens its neighbours (the
 // results do that, modes/results.h). The grid is the "Challenge Mode" entry's screen.
 //
-// Owner: this module for the levels (constant), the grid's cursor and flags (from the grid's
-// entry to its end) and the level in play with its goal check (from the level's set-up to
-// its end, however it ends). Progress is Records::challengeState (save/save_file.h).
+// Owner: this module for the levels (constant) and the grid's cursor and flags (from the
+// grid's entry to its end). A level's game is the game runner's (modes/game.h). Progress
+// is Records::challengeState (save/save_file.h).
 #include "modes/game_modes.h"
 #include "save/save_file.h"
 
@@ -37,17 +37,23 @@ struct ChallengeLevel {
 // The 25 levels in order: entry n - 1 is level n.
 extern const std::array<ChallengeLevel, LevelCount> challengeTable;
 
-// The level grid: runs until X or Y (back to the SinglePlayerMenu) or a quit event (which
-// leaves the program, as on the menus). A or B on a level that is not locked asks its
-// objective and plays it; after its results the grid starts afresh on level 1.
-void showLevelGrid();
+// How level n's game goes (modes/game.h plays it in the level's mode): its objective asked
+// first, its failure and success tests, its goal check, its results.
+GameRules levelRules(int number);
+
+// The level grid, the "Challenge Mode" entry: runs until X or Y, back on the
+// SinglePlayerMenu (Ended), or a quit event, which leaves the program as on the menus
+// (Quit). A or B on a level that is not locked asks its objective and plays it; after its
+// results the grid starts afresh on level 1. A level abandoned through "Quit to Menu" ends
+// the grid on the MainMenu (Ended).
+ScreenEnd showLevelGrid();
 // One level from its prompt to its results, without the grid around it (a replay's game).
-void playChallengeLevel(int number);
+ScreenEnd playChallengeLevel(int number);
 
 // The level under the grid's cursor, 1..25 (level 1 whenever the grid is entered).
 int gridCursorLevel();
 
-// The goal checks a level installs in the Challenge row of afterShotHookTable: they set
-// endFlag to 2 when the shot met the level's target.
-void setSizeGoal();
-void groupCountGoal();
+// The goal checks a shot can meet: a group of at least `target` quops, more than `target`
+// groups.
+bool setSizeGoal(const ShotSummary& shot, int target);
+bool groupCountGoal(const ShotSummary& shot, int target);

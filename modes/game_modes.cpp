@@ -1,43 +1,33 @@
 #include "modes/game_modes.h"
 
-#include "audio/audio.h"
 #include "board/board.h"
 #include "board/board_view.h"
+#include "modes/game_clock.h"
 #include "board/hud.h"
 #include "board/shot.h"
-#include "gfx/curtain.h"
 #include "gfx/prompts.h"
-#include "gfx/starfield.h"
-#include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/after_shot.h"
-#include "modes/game_clock.h"
-#include "modes/play_loop.h"
-#include "modes/replays.h"
-#include "modes/results.h"
-#include "platform/platform.h"
+#include "modes/game.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+bool outOfTime(int) { return timeLeftSeen() < 0; }
+bool missed(int) { return playState.consecutiveMisses > 0; }
+bool turnsUsedUp(int) { return playState.turnsLeft <= 0; }
+bool shotsUsed(int shots) { return playState.shots >= shots; }
+bool quopsExploded(int n) { return playState.quopsExploded >= n; }
+bool eachKindExploded(int n) {
+    for (int exploded : playState.quopsExplodedByKind)
+        if (exploded < n) return false;
+    return true;
+}
+bool scoreReached(int n) { return playState.scores[playState.currentPlayer] >= n; }
+bool survived(int seconds) { return playState.survivalTime >= seconds; }
+bool shotScored(int n) { return playState.lastShot.score >= n; }
+
 namespace {
-
-void outOfTime() {
-    if (playState.timeLeft < 0) playState.endFlag = 2;
-}
-void missed() {
-    if (playState.consecutiveMisses > 0) playState.endFlag = 2;
-}
-void turnsUsedUp() {
-    if (playState.turnsLeft <= 0) playState.endFlag = 2;
-}
-
-int statistics() { return ResultStatistics; }
-int ranOutOfTime() { return ResultOutOfTime; }
-int multiPlayerResults() { return ResultMultiPlayer; }
-// A quit event ends these two with the plain statistics.
-int relativeTimerResults() { return playState.endFlag == 2 ? ResultOutOfTime : ResultStatistics; }
-int noMissResults() { return playState.endFlag == 2 ? ResultMissed : ResultStatistics; }
 
 void firstPlayerIsOne() { playState.currentPlayer = 1; }
 // The clock started at 60 already; set it again now that the game really begins.
@@ -61,30 +51,41 @@ void backToOnePlayer() {
     playState.currentPlayer = 1;
 }
 
+constexpr EndTest never{};
+
+// A mode's own game: no question, the clock on its first frame, no goal inside a shot.
+constexpr GameRules ownGame(ReplayGame replay, const char* objective, bool newTune, EndTest end, ResultCode won,
+                            ResultCode other, GameMode modeAfter, ModeStep afterCurtain = nullptr,
+                            ModeStep atStart = nullptr, ModeStep afterResults = nullptr) {
+    return {replay, objective, false, newTune, true, never, end, ShotGoal{}, false, won, other, modeAfter,
+            afterCurtain, atStart, afterResults};
+}
+
 }  // namespace
 
 // clang-format off
-constexpr ModeRow modeRows[] = {
-    {FreePlay, 0, false, 100, "Have Fun!",
-     drawStandardHud, nullptr, nullptr, statistics, FreePlay,
-     nullptr, nullptr, firstPlayerIsOne, nullptr, nullptr},
+constexpr std::array<ModeRow, GameModeCount> modeRows = {{
+    {FreePlay, 0, false, 100, drawStandardHud, nullptr,
+     ownGame(ReplayGame::FreePlay, "Have Fun!", false, never,
+             ResultStatistics, ResultStatistics, FreePlay, nullptr, firstPlayerIsOne)},
     // The levels bring their own objective, tests and results (modes/challenge.cpp).
-    {Challenge, 0, false, 100, "",
-     drawStandardHud, nullptr, nullptr, nullptr, FreePlay,
-     nullptr, nullptr, nullptr, nullptr, nullptr},
-    {MultiPlayer, 0, false, 400, "Compete with other players",
-     drawMultiPlayerHud, nextPlayer, turnsUsedUp, multiPlayerResults, FreePlay,
-     nullptr, takePlayersFromTheMenu, announceFirstPlayer, nullptr, backToOnePlayer},
-    {RelativeTimer, 20, true, 350, "Survive for as long as possible!",
-     drawTimerHud, grantTime, outOfTime, relativeTimerResults, FreePlay,
-     nullptr, nullptr, nullptr, keepSurvivalRecord, nullptr},
-    {FixedTimer, 60, false, 100, "Get as many points as you can in 1 Minute",
-     drawTimerHud, nullptr, outOfTime, ranOutOfTime, FixedTimer,
-     nullptr, nullptr, fullMinute, nullptr, nullptr},
-    {NoMiss, 0, false, 100, "Dont shoot without a Quop exploding!",
-     drawNoMissHud, nullptr, missed, noMissResults, FreePlay,
-     playRandomTrack, nullptr, nullptr, nullptr, nullptr},
-};
+    {Challenge, 0, false, 100, drawStandardHud, nullptr,
+     ownGame(ReplayGame::FreePlay, "", false, never, ResultStatistics, ResultStatistics, FreePlay)},
+    {MultiPlayer, 0, false, 400, drawMultiPlayerHud, nextPlayer,
+     ownGame(ReplayGame::MultiPlayer, "Compete with other players", false, {turnsUsedUp},
+             ResultMultiPlayer, ResultMultiPlayer, FreePlay, takePlayersFromTheMenu, announceFirstPlayer,
+             backToOnePlayer)},
+    // A quit event ends these two with the plain statistics.
+    {RelativeTimer, 20, true, 350, drawTimerHud, grantTime,
+     ownGame(ReplayGame::RelativeTimer, "Survive for as long as possible!", false, {outOfTime},
+             ResultOutOfTime, ResultStatistics, FreePlay)},
+    {FixedTimer, 60, false, 100, drawTimerHud, nullptr,
+     ownGame(ReplayGame::FixedTimer, "Get as many points as you can in 1 Minute", false, {outOfTime},
+             ResultOutOfTime, ResultOutOfTime, FixedTimer, nullptr, fullMinute)},
+    {NoMiss, 0, false, 100, drawNoMissHud, nullptr,
+     ownGame(ReplayGame::NoMiss, "Dont shoot without a Quop exploding!", true, {missed},
+             ResultMissed, ResultStatistics, FreePlay)},
+}};
 // clang-format on
 
 namespace {
@@ -105,69 +106,28 @@ constexpr std::array<Field, GameModeCount> column(Field ModeRow::*field) {
     return values;
 }
 
-ReplayGame replayGameOf(GameMode mode) {
-    switch (mode) {
-        case FixedTimer: return ReplayGame::FixedTimer;
-        case RelativeTimer: return ReplayGame::RelativeTimer;
-        case NoMiss: return ReplayGame::NoMiss;
-        case MultiPlayer: return ReplayGame::MultiPlayer;
-        default: return ReplayGame::FreePlay;
-    }
-}
-
-// Runs a mode's game from its set-up to the hand-back to the menus.
-void playMode(GameMode mode) {
-    const ModeRow& row = modeRows[mode];
-    PlayState& p = playState;
-    beginGameReplay(replayGameOf(mode));
-    p.mode = mode;
-    if (row.beforeReset) row.beforeReset();
-    newGameReset();
-    if (row.clockSeconds) p.timeLeft = row.clockSeconds;
-    if (row.countsSurvival) p.survivalTime = row.clockSeconds;
-    p.currentQuop.kind = std::rand() % 6 + 1;
-    p.nextQuop.kind = std::rand() % 6 + 1;
-    closeCurtain(MainMenu);
-    drawPlayFrame();
-    openCurtain();
-    if (row.afterCurtain) row.afterCurtain();
-    starfield.count = 0;
-    addStars(row.stars);
-    p.objectiveText = row.objective;
-    if (row.clockSeconds) startSecondTimer();
-    p.startSeconds = platform::wallClock();
-    if (row.atStart) row.atStart();
-    p.endFlag = 0;
-
-    runGameLoop(row.endTest);
-    if (p.leftToMenu) {
-        // "Quit to Menu": the pause stopped the clock and the menus are on the screen.
-        reenterMenuLoop();
-        endGameReplay();
-        return;
-    }
-
-    if (row.atEnd) row.atEnd();
-    if (row.clockSeconds) stopSecondTimer();
-    p.endSeconds = platform::wallClock();
-    closeCurtain(MainMenu);
-    showResults(row.resultCode());
-    p.mode = row.modeAfter;
-    if (row.afterResults) row.afterResults();
-    p.endFlag = 0;
-    drawMenu();
-    openCurtain();
-    reenterMenuLoop();
-    endGameReplay();
-}
-
 }  // namespace
 
 const std::array<HudPanel, GameModeCount> hudPanelTable = column(&ModeRow::panel);
-std::array<AfterShotHook, GameModeCount> afterShotHookTable = column(&ModeRow::afterShot);
+const std::array<AfterShotHook, GameModeCount> afterShotHookTable = column(&ModeRow::afterShot);
 
-void startFreePlay() { playMode(FreePlay); }
-void startFixedTimer() { playMode(FixedTimer); }
-void startRelativeTimer() { playMode(RelativeTimer); }
-void startNoMiss() { playMode(NoMiss); }
-void startMultiPlayer() { playMode(MultiPlayer); }
+ScreenEnd startFreePlay() {
+    playGame({FreePlay});
+    return ScreenEnd::Ended;
+}
+ScreenEnd startFixedTimer() {
+    playGame({FixedTimer});
+    return ScreenEnd::Ended;
+}
+ScreenEnd startRelativeTimer() {
+    playGame({RelativeTimer});
+    return ScreenEnd::Ended;
+}
+ScreenEnd startNoMiss() {
+    playGame({NoMiss});
+    return ScreenEnd::Ended;
+}
+ScreenEnd startMultiPlayer() {
+    playGame({MultiPlayer});
+    return ScreenEnd::Ended;
+}

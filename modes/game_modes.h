@@ -1,44 +1,76 @@
 #pragma once
-// The game modes: what each one sets up, runs after every shot, tests after every frame and
-// reports at its end, as one row of data per mode; and the five start operations that the
-// menus run. A challenge level (modes/challenge.h) plays in one of these modes and takes
-// its panel and after-shot operation from the mode's row, with an objective and tests of
-// its own.
+// The game modes as rows of data: what every game in a mode looks like and how its clock
+// runs, and the mode's own game: its objective, its extras, how it ends and what its
+// results say. A challenge level (modes/challenge.h) plays in one of these modes with rules
+// of its own instead of the mode's own game. One runner plays them all (modes/game.h).
 //
 // Owner: this module for the rows, which are constant. A game in play lives in PlayState
 // (board/board.h).
+#include "board/board.h"
+#include "gfx/screen_input.h"
+#include "modes/results.h"
+#include "save/replay_file.h"
 
-enum GameMode { FreePlay = 0, Challenge = 1, MultiPlayer = 2, RelativeTimer = 3, FixedTimer = 4, NoMiss = 5 };
-constexpr int GameModeCount = NoMiss + 1;  // every per-mode table has one row per mode
+#include <array>
 
 using ModeStep = void (*)();
 
-struct ModeRow {
-    GameMode mode;
-    int clockSeconds;       // the game clock's start; 0: the mode has no clock
-    bool countsSurvival;    // survivalTime starts with the clock and grows with every grant
-    int stars;              // the Starfield's population during the game
-    const char* objective;  // what SELECT shows
-    ModeStep panel;         // the side panel (hudPanelTable)
-    ModeStep afterShot;     // after every resolved shot (afterShotHookTable); nullptr: nothing
-    ModeStep endTest;       // after every frame; may set endFlag. nullptr: no end of its own
-    int (*resultCode)();    // the results' headline, from the way the game ended
-    GameMode modeAfter;     // what `mode` holds once the results are over
-    // Extras, in the order a game meets them; nullptr: nothing.
-    ModeStep beforeReset;   // before the board is laid out
-    ModeStep afterCurtain;  // once the curtain has opened on the fresh board
-    ModeStep atStart;       // after the clock has started, before the first frame
-    ModeStep atEnd;         // right after the last frame
-    ModeStep afterResults;  // once the results are over
+// A test made after every frame: the game's end has come when `holds` does for `target`.
+struct EndTest {
+    bool (*holds)(int target) = nullptr;  // nullptr: never
+    int target = 0;
 };
 
-extern const ModeRow modeRows[GameModeCount];
+// How one game goes, beside what its mode gives every game in it. A mode's own game has
+// these in its row; a challenge level makes its own from its row (levelRules).
+struct GameRules {
+    ReplayGame replay;        // what the game's replay is of
+    const char* objective;    // what SELECT shows
+    bool asksObjective;       // the objective is asked, yes or no, before the board shows
+    bool newTune;             // a new random track before the board is laid out
+    // The clock is set before the first frame is drawn; otherwise only as it starts, so
+    // that the first frame still shows the clock of the game before.
+    bool clockOnFirstFrame;
+    EndTest failure;          // after every frame, first: endFlag 1
+    EndTest success;          // after every frame, second, so it wins: endFlag 2
+    ShotGoal shotGoal;        // inside every shot: endFlag 2
+    bool announcesSurvival;   // a longer survival than ever is the results' new high score
+    ResultCode won, other;    // the results' headline when endFlag is 2, and otherwise
+    GameMode modeAfter;       // what `mode` holds once the results are over
+    // Extras, in the order a game meets them; nullptr: nothing.
+    ModeStep afterCurtain;    // once the curtain has opened on the fresh board
+    ModeStep atStart;         // after the clock has started, before the first frame
+    ModeStep afterResults;    // once the results are over
+};
 
-// The menus' entries: each sets up its mode, plays until the mode's end (or a quit event),
-// shows the results and hands back to the menu loop on the MainMenu. "Quit to Menu" in
-// the pause menu ends the game at once, without results.
-void startFreePlay();
-void startFixedTimer();
-void startRelativeTimer();
-void startNoMiss();
-void startMultiPlayer();
+struct ModeRow {
+    GameMode mode;
+    int clockSeconds;     // the game clock's start; 0: the mode has no clock
+    bool countsSurvival;  // survivalTime starts with the clock, grows with every grant and
+                          // is the survival record's at the end
+    int stars;            // the Starfield's population during the game
+    ModeStep panel;       // the side panel (hudPanelTable)
+    ModeStep afterShot;   // after every resolved shot (afterShotHookTable); nullptr: nothing
+    GameRules own;        // the mode's own game, as its menu entry starts it
+};
+
+extern const std::array<ModeRow, GameModeCount> modeRows;
+
+// The end tests games are made of, each against its target where it has one.
+bool outOfTime(int);         // timeLeft < 0, as the main thread reads it (timeLeftSeen)
+bool missed(int);            // a shot exploded nothing
+bool turnsUsedUp(int);       // turnsLeft <= 0
+bool shotsUsed(int shots);   // at least that many shots
+bool quopsExploded(int n);   // at least n quops in all
+bool eachKindExploded(int n);  // at least n of every kind
+bool scoreReached(int n);    // the current player's score
+bool survived(int seconds);  // survivalTime
+bool shotScored(int n);      // lastShot.score: one shot of this game
+
+// The menus' entries: each plays its mode's own game (modes/game.h). However it ends, with
+// its results or abandoned through "Quit to Menu", the menus take over again (Ended).
+ScreenEnd startFreePlay();
+ScreenEnd startFixedTimer();
+ScreenEnd startRelativeTimer();
+ScreenEnd startNoMiss();
+ScreenEnd startMultiPlayer();

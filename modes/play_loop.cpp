@@ -3,149 +3,140 @@
 #include "audio/audio.h"
 #include "board/board.h"
 #include "board/board_view.h"
+#include "modes/game_clock.h"
 #include "board/shot.h"
-#include "gfx/curtain.h"
 #include "gfx/draw.h"
 #include "gfx/prompts.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
+#include "menus/curtain.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
-#include "modes/game_clock.h"
+#include "modes/replays.h"
 #include "platform/buttons.h"
+#include "platform/platform.h"
 #include "save/save_file.h"
 
 namespace {
 
-void stepRight() {
-    PlayState& p = playState;
-    switch (p.shooterSide) {
-        case Top:
-            if (p.shooterIndex == 10) { p.shooterSide = Right; p.shooterIndex = 1; }
-            else p.shooterIndex += 1;
-            break;
-        case Bottom:
-            if (p.shooterIndex == 10) { p.shooterSide = Right; p.shooterIndex = 10; }
-            else p.shooterIndex += 1;
-            break;
-        case Left: p.shooterSide = Right; break;
-        case Right: break;
-    }
-}
+// What one held direction does to the shooter on each side: a step along the edge, which
+// from the edge's last place turns the corner onto the neighbouring side; a jump straight
+// across the board to the opposite side at the same place; or nothing.
+enum class Move { None, Along, Across };
+struct ShooterStep {
+    Move move;
+    int delta = 0;         // Along: +1 or -1
+    ShooterSide to = Top;  // Along: the side round the corner; Across: the opposite side
+    int cornerIndex = 0;   // Along: where the shooter lands round the corner
+};
+enum Stick { StickUp, StickDown, StickLeft, StickRight };
 
-void stepLeft() {
-    PlayState& p = playState;
-    switch (p.shooterSide) {
-        case Top:
-            if (p.shooterIndex == 1) { p.shooterSide = Left; p.shooterIndex = 1; }
-            else p.shooterIndex -= 1;
-            break;
-        case Bottom:
-            if (p.shooterIndex == 1) { p.shooterSide = Left; p.shooterIndex = 10; }
-            else p.shooterIndex -= 1;
-            break;
-        case Right: p.shooterSide = Left; break;
-        case Left: break;
-    }
-}
+// clang-format off
+constexpr ShooterStep shooterSteps[4][4] = {
+    //             up                            down                            left                           right
+    /* Top */    {{Move::None},                 {Move::Across, 0, Bottom},      {Move::Along, -1, Left, 1},    {Move::Along, +1, Right, 1}},
+    /* Right */  {{Move::Along, -1, Top, 10},   {Move::Along, +1, Bottom, 10},  {Move::Across, 0, Left},       {Move::None}},
+    /* Bottom */ {{Move::Across, 0, Top},       {Move::None},                   {Move::Along, -1, Left, 10},   {Move::Along, +1, Right, 10}},
+    /* Left */   {{Move::Along, -1, Top, 1},    {Move::Along, +1, Bottom, 1},   {Move::None},                  {Move::Across, 0, Right}},
+};
+// clang-format on
 
-void stepUp() {
-    PlayState& p = playState;
-    switch (p.shooterSide) {
-        case Left:
-            if (p.shooterIndex == 1) { p.shooterSide = Top; p.shooterIndex = 1; }
-            else p.shooterIndex -= 1;
-            break;
-        case Right:
-            if (p.shooterIndex == 1) { p.shooterSide = Top; p.shooterIndex = 10; }
-            else p.shooterIndex -= 1;
-            break;
-        case Bottom: p.shooterSide = Top; break;
-        case Top: break;
+// The shooter runs round the edge: a corner leads onto a neighbouring side, a jump across
+// to the opposite one.
+constexpr bool stepsGoRoundTheBoard() {
+    for (int side = 0; side < 4; ++side) {
+        for (const ShooterStep& s : shooterSteps[side]) {
+            const int turn = (s.to - side + 4) % 4;
+            if (s.move == Move::Along && (turn % 2 != 1 || (s.delta != 1 && s.delta != -1))) return false;
+            if (s.move == Move::Across && turn != 2) return false;
+        }
     }
+    return true;
 }
+static_assert(stepsGoRoundTheBoard(), "corners lead to a neighbouring side, jumps to the opposite one");
 
-void stepDown() {
+void step(Stick direction) {
     PlayState& p = playState;
-    switch (p.shooterSide) {
-        case Left:
-            if (p.shooterIndex == 10) { p.shooterSide = Bottom; p.shooterIndex = 1; }
-            else p.shooterIndex += 1;
+    const ShooterStep& s = shooterSteps[p.shooterSide][direction];
+    switch (s.move) {
+        case Move::None: break;
+        case Move::Across: p.shooterSide = s.to; break;
+        case Move::Along:
+            if (p.shooterIndex == (s.delta > 0 ? BoardSize : 1)) {
+                p.shooterSide = s.to;
+                p.shooterIndex = s.cornerIndex;
+            } else {
+                p.shooterIndex += s.delta;
+            }
             break;
-        case Right:
-            if (p.shooterIndex == 10) { p.shooterSide = Bottom; p.shooterIndex = 10; }
-            else p.shooterIndex += 1;
-            break;
-        case Top: p.shooterSide = Bottom; break;
-        case Bottom: break;
     }
 }
 
 }  // namespace
 
 void moveShooter() {
-    const HeldDirections& held = playState.heldDirections;
-    if (held.right) stepRight();
-    else if (held.left) stepLeft();
-    if (held.up) stepUp();
-    else if (held.down) stepDown();
+    if (heldDirections.right) step(StickRight);
+    else if (heldDirections.left) step(StickLeft);
+    if (heldDirections.up) step(StickUp);
+    else if (heldDirections.down) step(StickDown);
+}
+
+void shoot() {
+    fireShot();
+    noteShotForReplay();
 }
 
 namespace {
 
-// What each button does during play; held directions and the volume keys (3 a frame) are
-// the shared screen keys'.
+// Set when the pause menu's "Quit to Menu" has abandoned the game: the game's frame stops
+// where it is and the game loop returns. The play loop's own; cleared as a loop starts.
+bool abandoned = false;
+
+// What each button does during play; held directions and the volume keys are the shared
+// screen keys'.
 const ScreenKeys playKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     true,
-    3,
+    PlayVolumeStep,
     buttonTable({
         {Buttons::Start, pauseGame},
         {Buttons::Select, showObjective},
         {Buttons::L, playRandomTrack},
         {Buttons::R, playRandomTrack},
-        {Buttons::A, fireShot},
-        {Buttons::B, fireShot},
-        {Buttons::X, fireShot},
-        {Buttons::Y, fireShot},
-        {Buttons::Click, fireShot},
+        {Buttons::A, shoot},
+        {Buttons::B, shoot},
+        {Buttons::X, shoot},
+        {Buttons::Y, shoot},
+        {Buttons::Click, shoot},
     }),
     nullptr,
     [] { playState.endFlag = 1; },
-    [] { return playState.leftToMenu; },
+    [] { return abandoned; },
 };
 
 }  // namespace
 
 void readPlayInput() {
-    if (drainScreenEvents(playKeys)) return;  // left for the menus
+    if (drainScreenEvents(playKeys)) return;  // abandoned for the menus
     if (repeatDue()) moveShooter();
-    stepVolume(200);
+    stepVolume(PlayVolumeLimit);
 }
 
-namespace {
-bool inPlay = false;
-}  // namespace
-
-bool gameInPlay() { return inPlay; }
-
-void runGameLoop(void (*endTest)()) {
-    // Cleared however the loop ends (leaving the program unwinds it under the harness).
-    struct Playing {
-        Playing() { inPlay = true; }
-        ~Playing() { inPlay = false; }
-    } playing;
+ScreenEnd runGameLoop(const std::function<void()>& endTest) {
+    abandoned = false;
+    platform::noteScreen(platform::Screen::Game);
     while (playState.endFlag == 0) {
         readPlayInput();
-        if (playState.leftToMenu) return;
+        if (abandoned) return ScreenEnd::ToMainMenu;
         drawPlayFrame();
         finishFrame();
         if (endTest) endTest();
     }
+    return ScreenEnd::Ended;
 }
 
 void showObjective() {
-    closeCurtain(MainMenu);
+    closeCurtain();
     showOkBox(playState.objectiveText);
     drawPlayFrame();
     openCurtain();
@@ -154,22 +145,42 @@ void showObjective() {
 void pauseGame() {
     stopSecondTimer();
     writeSaveFile();
-    closeCurtain(MainMenu);
+    closeCurtain();
     currentMenu = PauseMenu;
     drawMenu();
     openCurtain();
-    runMenuLoop();
-    // However the pause menu was left, the Options opened from it are over.
-    optionsFromPause = false;
-    // The menus leave their own star view behind; the game's goes on where it was.
-    if (!playState.leftToMenu) setStarView(GameStarView);
+    if (runMenuLoop() == ScreenEnd::ToMainMenu) {
+        abandoned = true;
+        return;
+    }
+    // "Return to Game", or a quit event, which goes back without the curtain. The menus
+    // leave their own star view behind; the game's goes on where it was.
+    setStarView(GameStarView);
+    platform::noteScreen(platform::Screen::Game);
 }
 
-void returnToGame() {
-    closeCurtain(MainMenu);
+ScreenEnd returnToGame() {
+    closeCurtain();
+    // The menus behind the game are the MainMenu's again: the pause menu's last frame
+    // moves its held selection on the MainMenu's entries.
+    currentMenu = MainMenu;
     setStarView(GameStarView);
     drawPlayFrame();
-    leaveMenuLoop = true;
     openCurtain();
     startSecondTimer();
+    return ScreenEnd::Resume;
+}
+
+ScreenEnd resetGame() {
+    newGameReset();
+    return returnToGame();
+}
+
+ScreenEnd quitToMenu() {
+    closeCurtain();
+    currentMenu = MainMenu;
+    selectedItem = 0;
+    drawMenu();
+    openCurtain();
+    return ScreenEnd::ToMainMenu;
 }

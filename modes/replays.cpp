@@ -1,15 +1,17 @@
 #include "modes/replays.h"
 
-#include "app/assets.h"
 #include "audio/audio.h"
 #include "board/board.h"
+#include "modes/game_clock.h"
+#include "gfx/assets.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
 #include "menus/menu_model.h"
+#include "menus/options.h"
 #include "modes/challenge.h"
 #include "modes/game_modes.h"
+#include "modes/play_loop.h"
 #include "modes/tutorial.h"
-#include "platform/command_line.h"
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -18,9 +20,11 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
-#include <unistd.h>
 
 const char* const ReplayFolder = "replays";
+
+static_assert(ReplayModeCount == GameModeCount, "a replay holds any game mode");
+static_assert(ReplayMaxStars == MaxStars, "a replay holds any star count");
 
 namespace {
 
@@ -76,7 +80,7 @@ ReplayStart startState() {
     s.mode = p.mode;
     s.currentPlayer = p.currentPlayer;
     s.playerCount = p.playerCount;
-    s.timeLeft = p.timeLeft;
+    s.timeLeft = timeLeftSeen();
     s.survivalTime = p.survivalTime;
     s.turnsLeft = p.turnsLeft;
     s.repeatPhase = repeatPhase;
@@ -85,13 +89,14 @@ ReplayStart startState() {
     return s;
 }
 
-// Puts the game where the replay's game started, through the save file's own reader so
-// the option entries agree with the settings.
+// Puts the game where the replay's game started, through the save file's own reader, the
+// settings shown in the options as start-up shows them.
 void applyStart(const ReplayStart& s) {
     std::string text;
     for (int value : s.save) text += std::to_string(value) + "\n";
     const int quopSet = settings.quopSet;
     readSaveText(text.data(), text.size());
+    showSettingsInOptions();
     // The pictures only change the looks: if the replay's set cannot be loaded, the set
     // already loaded shows the game as well.
     if (settings.quopSet != quopSet) (void)loadPictureSet();
@@ -140,23 +145,6 @@ std::string dateNow() {
     return text;
 }
 
-// Written whole under a temporary name, then renamed over the old file: a replay is
-// either the old one or the new one. A failure leaves the old file and is not reported.
-bool writeFileAtomically(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".new";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 void keepRecording() {
     Replay& r = session.current;
     r.input = platform::takeRecording();
@@ -167,17 +155,23 @@ void keepRecording() {
     const bool folder = mkdir(ReplayFolder, 0755) == 0 || errno == EEXIST;
     const std::string to = session.recordTo;
     session.recordTo.clear();
-    if (!to.empty()) writeFileAtomically(to, text);
-    else if (folder) writeFileAtomically(std::string(ReplayFolder) + "/last.qrp", text);
+    // Each replay replaces its file as the save file is replaced: whole, under a temporary
+    // name of its own, so two copies of the game ending games at once never cut each
+    // other's replay short. A replay that cannot be written is skipped.
+    if (!to.empty()) replaceFileWhole(to.c_str(), text);
+    else if (folder) replaceFileWhole((std::string(ReplayFolder) + "/last.qrp").c_str(), text);
     if (!folder) return;
     const auto layout = fieldsInFileOrder();
     for (int i = 0; i < RecordReplayCount; ++i) {
         int field = 0;
         while (layout[field] != &(records.*recordFiles[i].record)) ++field;
         if (records.*recordFiles[i].record > session.saveAtStart[field])
-            writeFileAtomically(recordReplayPath(i), text);
+            replaceFileWhole(recordReplayPath(i).c_str(), text);
     }
 }
+
+// The watcher's volume keys, as in play: the game being played back never sees them.
+void watcherVolume(int direction) { moveVolume(direction * PlayVolumeStep, PlayVolumeLimit); }
 
 void judgePlayback() {
     const Replay& r = session.toPlay;
@@ -308,6 +302,7 @@ void playLoadedReplay() {
     session.playNext = true;
     const Replay& r = session.toPlay;
     applyStart(r.start);
+    platform::setWatcherVolume(watcherVolume);
     playRandomTrack();
     switch (r.game) {
         case ReplayGame::FreePlay: startFreePlay(); break;

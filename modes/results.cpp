@@ -1,14 +1,13 @@
 #include "modes/results.h"
 
-#include "app/assets.h"
 #include "board/board.h"
 #include "board/board_view.h"
-#include "gfx/curtain.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/prompts.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
-#include "menus/menu_model.h"
+#include "menus/curtain.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
 
@@ -110,18 +109,22 @@ void drawResults(ResultCode code) {
     text("Press <  to continue, SELECT to view game", 15, 220);
 }
 
+// What the player's button decided on the screen waiting for one.
+enum class Choice { Waiting, GoOn, ViewBoard };
+Choice choice = Choice::Waiting;
+
 // Waiting on the results: SELECT views the final board, any other button but the volume
 // keys goes on; a direction pressed or released also clears the game's held flag.
 void viewOrContinue(int button) {
-    if (isDirection(button)) releaseDirection(playState.heldDirections, button);
-    playState.endFlag = 1;
+    if (isDirection(button)) releaseDirection(heldDirections, button);
+    choice = Choice::GoOn;
 }
-bool decided() { return playState.endFlag != 0; }
+bool decided() { return choice != Choice::Waiting; }
 const ScreenKeys waitKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     false,
     2,
-    buttonTable({{Buttons::Select, [] { playState.endFlag = 2; }}}),
+    buttonTable({{Buttons::Select, [] { choice = Choice::ViewBoard; }}}),
     viewOrContinue,
     nullptr,  // a quit event does not leave the results
     decided,
@@ -129,29 +132,30 @@ const ScreenKeys waitKeys = {
 
 // The final board and the credits stay until SELECT.
 const ScreenKeys untilSelectKeys = {
-    &playState.heldDirections, false, 0, buttonTable({{Buttons::Select, [] { playState.endFlag = 1; }}}),
+    &heldDirections, false, 0, buttonTable({{Buttons::Select, [] { choice = Choice::GoOn; }}}),
     nullptr, nullptr, nullptr,
 };
 
-void waitForButton() {
-    playState.endFlag = 0;
+Choice waitForButton() {
+    choice = Choice::Waiting;
     while (!drainScreenEvents(waitKeys)) {
         stepVolume(200);
         platform::idleWait();
     }
+    return choice;
 }
 
 void viewFinalBoard() {
-    playState.endFlag = 0;
+    choice = Choice::Waiting;
     drawPlayFrame();
     openCurtain();
-    while (playState.endFlag == 0) {
+    while (choice == Choice::Waiting) {
         drainScreenEvents(untilSelectKeys);
         drawPlayFrame();
         text("Press SELECT to quit", 50, 220);
         finishFrame();
     }
-    closeCurtain(MainMenu);
+    closeCurtain();
 }
 
 // Who made what: each role names the part of the project that really did it.
@@ -214,21 +218,20 @@ void showCredits() {
     showOkBox("Congratulations, youve completed Quopz!");
     drawCredits();
     openCurtain();
-    playState.endFlag = 0;
-    while (playState.endFlag == 0) {
+    choice = Choice::Waiting;
+    while (choice == Choice::Waiting) {
         drainScreenEvents(untilSelectKeys);
         drawCredits();
         finishFrame();
     }
-    closeCurtain(MainMenu);
+    closeCurtain();
 }
 
 void showResults(ResultCode code) {
     drawResults(code);
     platform::presentFrame();
     writeSaveFile();
-    waitForButton();
-    if (playState.endFlag == 2) viewFinalBoard();
+    if (waitForButton() == Choice::ViewBoard) viewFinalBoard();
     if (code >= 1 && code <= LevelCount && allLevelsCompleted()) showCredits();
     writeSaveFile();
 }

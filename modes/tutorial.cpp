@@ -1,18 +1,18 @@
 #include "modes/tutorial.h"
 
-#include "app/assets.h"
 #include "board/board.h"
 #include "board/board_view.h"
 #include "board/hud.h"
-#include "board/shot.h"
-#include "gfx/curtain.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
+#include "menus/curtain.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/play_loop.h"
 #include "modes/replays.h"
+#include "platform/platform.h"
 
 
 #include <cstdlib>
@@ -85,16 +85,16 @@ bool advance = false;    // A, B or a quit event: the next message
 bool skipTopic = false;  // START: the next topic at once
 
 const ScreenKeys tutorialKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     true,
     2,
     buttonTable({
         {Buttons::Start, [] { skipTopic = true; }},
         {Buttons::A, [] { advance = true; }},
         {Buttons::B, [] { advance = true; }},
-        {Buttons::X, fireShot},
-        {Buttons::Y, fireShot},
-        {Buttons::Click, fireShot},
+        {Buttons::X, shoot},
+        {Buttons::Y, shoot},
+        {Buttons::Click, shoot},
     }),
     nullptr,
     [] { advance = true; },
@@ -127,7 +127,7 @@ void showMessage(const TutorialMessage& message, int number, bool clearAdvance) 
 void runTopic(const Topic& topic) {
     const std::vector<TutorialMessage>& messages = *topic.messages;
     shownNumber = 0;  // the last topic's message goes with the wipe
-    closeCurtain(MainMenu);
+    closeCurtain();
     if (topic.freshBoard) {
         newGameReset();
         playState.currentQuop.kind = std::rand() % 6 + 1;
@@ -162,8 +162,9 @@ void tutorialFrame() {
     if (repeatDue()) moveShooter();
 }
 
-void runTutorial() {
+ScreenEnd runTutorial() {
     beginGameReplay(ReplayGame::Tutorial);
+    platform::noteScreen(platform::Screen::Tutorial);
     // Practice for as long as the tutorial runs, however it is left.
     struct Practising {
         Practising() { playState.practice = true; }
@@ -176,9 +177,10 @@ void runTutorial() {
     skipTopic = false;
     tutorialTopic = 0;
     shownNumber = 0;
-    closeCurtain(MainMenu);
+    closeCurtain();
+    currentMenu = MainMenu;
     drawMenu();
     openCurtain();
-    reenterMenuLoop();
     endGameReplay();
+    return ScreenEnd::Ended;
 }

@@ -6,6 +6,8 @@
 //
 // Owner: this module for the topic counter and the message on show; they live from the
 // "Tutorial" entry to the return to the menus. The board and the shooter are PlayState's.
+#include "gfx/screen_input.h"
+
 #include <array>
 
 struct TutorialMessage {
@@ -20,8 +22,9 @@ extern int tutorialTopic;
 const TutorialMessage& tutorialMessage();
 int tutorialMessageNumber();
 
-// The "Tutorial" entry: runs every topic from the first and hands back to the MainMenu.
-void runTutorial();
+// The "Tutorial" entry: runs every topic from the first and hands back to the MainMenu,
+// shown through the opening curtain (Ended).
+ScreenEnd runTutorial();
 
 // One frame without presenting it: draw the board, its panel and the message band, handle
 // the buttons, change the volume, move the shooter.

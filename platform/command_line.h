@@ -4,6 +4,8 @@
 // and ends up in the window's set-up (video.cpp) or in the folder the game runs in.
 //
 // Owner: platform/. Filled once by startFromCommandLine, read by openScreen.
+#include "platform/platform.h"
+
 #include <string>
 #include <vector>
 
@@ -15,14 +17,6 @@ struct WindowRequest {
     int scale = 0;  // whole factor of the window; 0 for the largest that fits the display
 };
 extern WindowRequest windowRequest;
-
-// A replay asked for on the command line: played instead of the menus (Verify headless
-// and as fast as it goes, Watch in the window), or the file the next game is recorded to.
-struct ReplayRequest {
-    enum Kind { None, Verify, Watch, Record } kind = None;
-    std::string file;  // absolute once startFromCommandLine has run
-};
-extern ReplayRequest replayRequest;
 
 enum class CommandAction {
     Run,      // start the game with `window`
@@ -47,7 +41,5 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
 std::string helpText(const std::string& saveFile, const std::string& replays);
 std::string versionText();
-// The version alone, such as "1.0.0".
-const char* gameVersion();
 
 }  // namespace platform

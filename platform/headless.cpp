@@ -1,14 +1,31 @@
-// The harness side of the platform: scripted input, virtual time, captured frames.
+// The test harness's machine: SDL's dummy drivers, virtual time, scripted input, captured
+// frames. Linked into the tests, the benchmark and the tools in place of the desktop's.
 #include "platform/headless.h"
 
 #include "platform/platform_state.h"
 
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
-HeadlessState headlessState;
-
 namespace {
+
+// The run under way: its script, its result so far, and where the script stands.
+struct HeadlessState {
+    const headless::Script* script = nullptr;
+    headless::Result* result = nullptr;
+    int step = 0;
+    std::multimap<int, SDL_Event>::const_iterator nextEvent;
+    std::multiset<int>::const_iterator nextCloseRequest;
+    // Close requests of the script that have come, waiting for takeWindowEvents as the
+    // desktop's wait in SDL's queue.
+    int closesWaiting = 0;
+    // Ticks a test asked to land at the end of the coming pacing wait (headless::landTickAfterPacing).
+    int ticksAfterPacing = 0;
+};
+HeadlessState headlessState;
+bool audioReady = false;
 
 void releaseScriptedEvents() {
     const headless::Script& script = *headlessState.script;
@@ -27,19 +44,16 @@ SDL_Surface* copyOfScreen() {
     return SDL_ConvertSurface(s, s->format, SDL_SWSURFACE);
 }
 
-}  // namespace
-
-void advanceVirtualTime(long long units) {
-    headlessState.now += units;
-    while (TickFunction tick = tickerState.tick.load()) {
-        if (logState.mode == LogState::Mode::Playing || headlessState.now < headlessState.nextTick) break;
-        headlessState.nextTick += 30000;
-        tick();
-        tickerState.landed += 1;
-    }
+// One tick of the clock, when it runs, as the timer thread lands it; none in a playback,
+// which delivers its log's ticks alone.
+void landExtraTick() {
+    TickFunction tick = tickerState.tick.load();
+    if (tick && logState.mode != LogState::Mode::Playing) landTick(tick);
 }
 
+// One step of the script has passed: a presented frame or an idle poll.
 void headlessStep(bool framePresented) {
+    if (!headlessState.script) return;  // not in a run
     const headless::Script& script = *headlessState.script;
     headless::Result& result = *headlessState.result;
     const int step = headlessState.step;
@@ -56,8 +70,65 @@ void headlessStep(bool framePresented) {
     if (headlessState.step >= script.lastStep) throw RunOver{};
 }
 
+}  // namespace
+
+void initSystem() {
+    // Set explicitly, so that SDL never picks a text-art driver.
+    SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
+    SDL_putenv(const_cast<char*>("SDL_AUDIODRIVER=dummy"));
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+        std::fprintf(stderr, "Quopz cannot start: no display could be opened (%s).\n", SDL_GetError());
+        std::exit(1);
+    }
+    audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_WM_SetCaption("Quopz", "Quopz");
+    SDL_EnableKeyRepeat(0, 0);
+}
+
+bool audioSystemReady() { return audioReady; }
+
+SDL_Surface* openScreen() {
+    windowState.window = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 16, SDL_SWSURFACE);
+    if (!windowState.window || !makeScreenSurface()) {
+        std::fprintf(stderr, "Quopz cannot start: no screen could be opened (%s).\n", SDL_GetError());
+        std::exit(1);
+    }
+    return windowState.screen;
+}
+
+void presentFrame() {
+    logStepEnds();
+    headlessStep(true);
+    // The intro, a wipe and a shot in flight draw frames without reading the buttons.
+    takeWindowEvents();
+    watcherFrame();
+}
+
+// There is no window to change or to draw again.
+void toggleFullscreen() {}
+void redrawWindow() {}
+
+void takeWindowEvents() {
+    inputState.clockMs = nowMs();
+    // The dummy driver's own events mean nothing to the console.
+    SDL_Event raw;
+    while (SDL_PollEvent(&raw)) {
+    }
+    for (; headlessState.closesWaiting > 0; --headlessState.closesWaiting) requestClose();
+    // A playback leaves where its player left.
+    takeLoggedLeave();
+}
+
+void frameWaitEnded() {
+    for (; headlessState.ticksAfterPacing > 0; --headlessState.ticksAfterPacing) landExtraTick();
+}
+
+void idleWaitEnded() { headlessStep(false); }
+
+void exitToLauncher() { throw RunOver{}; }
+
 void noteAudio(AudioCue cue, int index) {
-    if (machine != Machine::Headless || !headlessState.result) return;
+    if (!headlessState.result) return;
     if (cue == AudioCue::Track)
         headlessState.result->tracks.emplace_back(headlessState.step, index);
     else
@@ -88,6 +159,8 @@ void Script::release(int step, int button) { events.emplace(step, buttonEvent(bu
 void sendPress(int button) { queueButton(button, true); }
 void sendRelease(int button) { queueButton(button, false); }
 void sendCloseRequest() { ++headlessState.closesWaiting; }
+void landTickNow() { landExtraTick(); }
+void landTickAfterPacing() { ++headlessState.ticksAfterPacing; }
 void sendQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
@@ -103,7 +176,7 @@ void Script::quit(int step) {
 
 Result run(const Script& script, const std::function<void()>& program) {
     Result result;
-    machine = Machine::Headless;
+    keepVirtualTime(true);
     headlessState = HeadlessState{};
     headlessState.script = &script;
     headlessState.result = &result;
@@ -111,6 +184,7 @@ Result run(const Script& script, const std::function<void()>& program) {
     headlessState.nextCloseRequest = script.closeRequests.begin();
     stopSecondTicker();
     resetInput();
+    forgetScreen();
     releaseScriptedEvents();
     try {
         program();
@@ -132,15 +206,17 @@ Result run(const Script& script, const std::function<void()>& program) {
     resetInput();
     inputState.leave = nullptr;
     headlessState = HeadlessState{};
-    machine = Machine::Desktop;
+    keepVirtualTime(false);
     return result;
 }
 
 Rgb pixelAt(SDL_Surface* surface, int x, int y) {
-    Uint16 p = static_cast<Uint16*>(surface->pixels)[y * surface->pitch / 2 + x];
-    Uint8 r, g, b;
-    SDL_GetRGB(p, surface->format, &r, &g, &b);
-    return {r, g, b};
+    // Widened by repeating the top bits, as SDL 1.2's SDL_GetRGB does. Not through
+    // SDL_GetRGB itself: sdl12-compat widens with SDL 2's rounding tables, one step apart for
+    // some values, and a frame's reading must not depend on the library it ran on.
+    const Uint16 p = static_cast<Uint16*>(surface->pixels)[y * surface->pitch / 2 + x];
+    const int r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
 }
 
 }  // namespace headless

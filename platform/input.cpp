@@ -9,6 +9,15 @@ namespace platform {
 InputState inputState;
 
 namespace {
+ScreenRecord shown;
+}  // namespace
+
+void noteScreen(Screen screen) { shown.screen = screen; }
+void noteMenuDepth(int depth) { shown.menuDepth = depth; }
+ScreenRecord screenRecord() { return shown; }
+void forgetScreen() { shown = ScreenRecord{}; }
+
+namespace {
 
 struct KeyBinding {
     SDLKey key;
@@ -261,19 +270,6 @@ void requestClose() {
     queueConsoleEvent(quit);
 }
 
-void takeWindowEvents() {
-    inputState.clockMs = nowMs();
-    SDL_Event raw;
-    while (SDL_PollEvent(&raw)) {
-        if (machine == Machine::Desktop) translateDesktopEvent(raw);
-    }
-    if (machine == Machine::Headless) {
-        for (; headlessState.closesWaiting > 0; --headlessState.closesWaiting) requestClose();
-    }
-    // A playback leaves where its player left.
-    takeLoggedLeave();
-}
-
 void openJoystick() {
     resetInput();
     if (SDL_NumJoysticks() > 0 && SDL_JoystickOpen(0)) SDL_JoystickEventState(SDL_ENABLE);
@@ -301,5 +297,10 @@ int pollEvent(SDL_Event* event) {
 }
 
 void setLeaveHandler(void (*leave)()) { inputState.leave = leave; }
+
+void quit() {
+    if (inputState.leave) inputState.leave();
+    exitToLauncher();
+}
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 // The way out: the console's launcher replaces the process.
+#include "platform/desktop.h"
 #include "platform/platform_state.h"
 
 #include <cstdlib>
@@ -7,7 +8,8 @@
 namespace platform {
 
 void exitToLauncher() {
-    if (machine == Machine::Headless) throw RunOver{};
+    // A verifying run ends back in runUnpaced, which reports the verdict.
+    if (unpaced) throw RunOver{};
     // Where the launcher is missing (any desktop) both calls fail and we simply end.
     if (chdir("/usr/gp2x") == 0)
         execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", static_cast<char*>(nullptr));

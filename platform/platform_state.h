@@ -1,8 +1,12 @@
 #pragma once
-// Shared between the files of platform/ only: which machine we stand in for, and the
-// small amount of state the desktop window, input translation and the harness keep.
+// Shared between the files of platform/ only: the small amount of state the window, the
+// console's input, the clocks and the replay log keep, and the seam inside the platform
+// between the part every machine shares (the console's events and their translation from
+// keys and pads, the clocks, the replay log, the screen surface, the command line) and each
+// machine's own files: the desktop's (video.cpp, desktop.cpp, launcher.cpp) or the test
+// harness's (headless.cpp). A build links one machine.
+#include "platform/buttons.h"
 #include "platform/console_log.h"
-#include "platform/headless.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -13,8 +17,6 @@
 #include <string>
 
 namespace platform {
-
-enum class Machine { Desktop, Headless };
 
 struct WindowState {
     SDL_Surface* window = nullptr;  // SDL's video surface (the desktop window)
@@ -52,30 +54,21 @@ struct InputState {
     unsigned drains = 0;                    // how often the game has emptied the queue
 };
 
-struct HeadlessState {
-    const headless::Script* script = nullptr;
-    headless::Result* result = nullptr;
-    int step = 0;
-    // Virtual time in 1/30000 s: a frame is 1000 units, a millisecond 30.
-    long long now = 0;
-    long long nextTick = 0;
-    std::multimap<int, SDL_Event>::const_iterator nextEvent;
-    std::multiset<int>::const_iterator nextCloseRequest;
-    // Close requests of the script that have come, waiting for takeWindowEvents as the
-    // desktop's wait in SDL's queue.
-    int closesWaiting = 0;
-};
-
 // Owned by clock.cpp. `tick` is written on the main thread and read by SDL's timer thread
 // on every tick; `timer` is the main thread's alone.
-// `landed` counts the ticks that ran, for a recording to see at the end of each step;
+// `landings` goes up by one as a tick begins to land and by one as it has landed: odd while
+// a tick is landing, twice the ticks landed otherwise. The main thread reads the time left
+// between two equal, even counts, so a recording knows exactly which ticks it saw.
 // `last` is the tick of the latest start, which a playback delivers.
 struct TickerState {
     std::atomic<TickFunction> tick{nullptr};
     SDL_TimerID timer = nullptr;
-    std::atomic<unsigned> landed{0};
+    std::atomic<unsigned> landings{0};
     TickFunction last = nullptr;
 };
+// Runs `tick` as a landing of the ticker (on the timer thread, or on the main thread under
+// the harness).
+void landTick(TickFunction tick);
 
 // Owned by console_log.cpp: the log being recorded or played back (console_log.h).
 struct LogState {
@@ -86,16 +79,16 @@ struct LogState {
     std::size_t nextClock = 0;  // playback: the next wall-clock reading
     int waitsTaken = 0;         // playback: empty polls taken of the next Wait
     int emptyPolls = 0;         // recording: polls that found nothing since the last item
-    unsigned ticksLogged = 0;   // recording: how many of tickerState.landed are in the log
+    unsigned ticksLogged = 0;   // recording: how many ticks landed are in the log
+    int readings = 0;           // readings of the time left in this step so far
     bool watching = false;
+    int watcherVolume = 0;      // watching: +1 while the player holds VOL+, -1 for VOL-
     int divergedAt = -1;
     std::string problem;
 };
 
-extern Machine machine;
-extern WindowState windowState;
+extern WindowState windowState;  // screen.cpp
 extern InputState inputState;
-extern HeadlessState headlessState;
 extern TickerState tickerState;
 extern LogState logState;
 
@@ -108,38 +101,56 @@ void translateDesktopEvent(const SDL_Event& event);
 // A close request of the window (its close button, or SIGTERM, which SDL turns into one):
 // the first is the console's quit event, the second leaves the program.
 void requestClose();
+void resetInput();
+// A run starts before any screen: the screen record goes back to Starting.
+void forgetScreen();
+// Ends taps and starts repeats that are due at inputState.clockMs.
+void updateDirectionPushes();
+// screen.cpp: the game's 320 x 240 RGB 565 surface into windowState.screen (the old one
+// freed); false when there is no memory for it.
+bool makeScreenSurface();
+// clock.cpp: milliseconds since the start, virtual on virtual time
+Uint32 nowMs();
+// clock.cpp: time from now on is virtual (a verifying run, the harness's) or the wall
+// clock's; either way it starts again from nothing.
+void keepVirtualTime(bool on);
+
+// Each machine's own:
 // Takes what the window system has queued (SDL's queue; the script's close requests under
 // the harness) into the console's events. Called whenever the game polls, and also after
 // every presented frame and during delays, where the game reads no buttons: so a close
 // request is never dropped from a full queue, and a second one leaves within a frame
 // whatever is on the screen.
 void takeWindowEvents();
-void resetInput();
-// Ends taps and starts repeats that are due at inputState.clockMs.
-void updateDirectionPushes();
-// video.cpp
+// The player's whole-screen key (F11, Alt+Enter), and a window to draw again after it was
+// uncovered: nothing where there is no window.
 void toggleFullscreen();
 void redrawWindow();
-// clock.cpp: milliseconds, virtual under the harness
-Uint32 nowMs();
-// headless.cpp: one step of the script has passed (a frame or an idle poll)
-void headlessStep(bool framePresented);
-void advanceVirtualTime(long long units);
+// A frame's pacing wait has ended (the harness lands the ticks a test asked to land there).
+void frameWaitEnded();
+// A wait without frames has polled and found nothing (the harness moves its script on).
+void idleWaitEnded();
 
-// console_log.cpp: the log's side of a step's end, of a frame's pacing or an idle wait
-// (the ticks seen), and of a poll.
+// console_log.cpp: the log's side of a step's end, of a reading of the time left (the
+// ticks seen: `ticksLanded` of them in all), and of a poll.
 void logStepEnds();
-void logTicks();
+void logTicksSeen(unsigned ticksLanded);
+void deliverTicksSeen();
 int playbackPoll(SDL_Event* event);
 void logDelivered(const SDL_Event& event);
 void logEmptyPoll();
 void logLeave();
 // Playback: leaves the program when the log's next input is the player's leaving.
 void takeLoggedLeave();
+// Watching: the player's buttons of this frame or idle poll taken (the volume keys, or the
+// end of the playback), and the volume moved while a volume key is held.
+void watcherFrame();
 // The wall clock's reading `now`, as the log records or replaces it.
 long long loggedClock(long long now);
 
-// Thrown to end a headless run; never caught by the game (not a std::exception).
+// Thrown to end a run that must not end the process (the harness's, a verifying one) where
+// the console would replace itself with its launcher; caught by whoever started the run,
+// never by the game (not a std::exception).
 struct RunOver {};
 
 }  // namespace platform

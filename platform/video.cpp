@@ -1,5 +1,6 @@
 // The screen: the game's 16-bit surface and, on a desktop, the window that shows it.
 #include "platform/command_line.h"
+#include "platform/desktop.h"
 #include "platform/platform_state.h"
 #include "platform/scaler.h"
 
@@ -9,22 +10,9 @@
 
 namespace platform {
 
-Machine machine = Machine::Desktop;
-WindowState windowState;
-
 namespace {
 
 bool audioReady = false;
-
-void chooseWindowedScale() {
-    // The largest whole factor that fits the desktop, leaving room for the window frame
-    // and a panel. Unasked, never below 2: a 320 x 240 window is too small to play in; a
-    // player who asks for a factor gets it, down to 1, up to what fits.
-    int byWidth = (windowState.desktopWidth - 32) / ScreenWidth;
-    int byHeight = (windowState.desktopHeight - 96) / ScreenHeight;
-    const int fits = std::max(1, std::min(byWidth, byHeight));
-    windowState.scale = windowRequest.scale > 0 ? std::min(windowRequest.scale, fits) : std::max(2, fits);
-}
 
 bool setWindowMode() {
     int w = ScreenWidth * windowState.scale, h = ScreenHeight * windowState.scale;
@@ -44,7 +32,8 @@ bool setWindowMode() {
 }  // namespace
 
 void initSystem() {
-    if (machine == Machine::Headless) {
+    // A verifying run shows nothing and plays nothing.
+    if (unpaced) {
         SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
         SDL_putenv(const_cast<char*>("SDL_AUDIODRIVER=dummy"));
     }
@@ -52,8 +41,13 @@ void initSystem() {
     // (and into any log it is redirected to) and that a player cannot see or close. Unless
     // the player chose a driver, the desktop's is X, and no X display ends the start.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    const bool playerChose = machine == Machine::Headless || (chosen && *chosen);
+    const bool playerChose = unpaced || (chosen && *chosen);
     if (!playerChose) setenv("SDL_VIDEODRIVER", "x11", 1);
+    // Under sdl12-compat, SDL 2 reads some pads (PlayStation and Switch ones among them)
+    // from hidraw where it may, and numbers their buttons its own way, the d-pad among them
+    // instead of a hat. Through the kernel's driver they come as SDL 1.2 numbers them, which
+    // is what the pad's table in input.cpp is written for. SDL 1.2 itself ignores this.
+    setenv("SDL_JOYSTICK_HIDAPI", "0", 0);
     const bool started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) == 0;
     if (!playerChose) unsetenv("SDL_VIDEODRIVER");
     if (!started) {
@@ -80,16 +74,15 @@ SDL_Surface* openScreen() {
     if (windowState.screen) SDL_FreeSurface(windowState.screen);
     windowState.screen = nullptr;
     windowState.window = nullptr;
-    bool opened;
-    if (machine == Machine::Headless) {
-        opened = (windowState.window = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 16,
-                                                        SDL_SWSURFACE)) != nullptr;
-    } else {
+    // A verifying run has no window: the screen surface alone.
+    bool opened = true;
+    if (!unpaced) {
         const SDL_VideoInfo* info = SDL_GetVideoInfo();
         windowState.desktopWidth = info && info->current_w > 0 ? info->current_w : 1024;
         windowState.desktopHeight = info && info->current_h > 0 ? info->current_h : 768;
         windowState.fullscreen = windowRequest.fullscreen;
-        chooseWindowedScale();
+        windowState.scale = windowScale(windowState.desktopWidth, windowState.desktopHeight,
+                                        windowRequest.scale);
         // A display that refuses the whole screen still gets the game, in a window.
         opened = setWindowMode();
         if (!opened && windowState.fullscreen) {
@@ -102,41 +95,30 @@ SDL_Surface* openScreen() {
                      SDL_GetError());
         std::exit(1);
     }
-    windowState.screen = SDL_CreateRGBSurface(SDL_SWSURFACE, ScreenWidth, ScreenHeight, 16,
-                                              0xF800, 0x07E0, 0x001F, 0);
-    if (!windowState.screen) {
+    if (!makeScreenSurface()) {
         std::fprintf(stderr, "Quopz cannot start: out of memory for the screen.\n");
         std::exit(1);
     }
     return windowState.screen;
 }
 
-SDL_Surface* toScreenFormat(SDL_Surface* picture) {
-    if (!picture || !windowState.screen) return nullptr;
-    return SDL_ConvertSurface(picture, windowState.screen->format, SDL_SWSURFACE);
-}
-
 void redrawWindow() {
     SDL_Surface* window = windowState.window;
     if (!window || !windowState.screen) return;
-    int scale = windowState.scale, left = 0, top = 0;
-    if (windowState.fullscreen) {
-        scale = std::max(1, std::min(window->w / ScreenWidth, window->h / ScreenHeight));
-        left = (window->w - ScreenWidth * scale) / 2;
-        top = (window->h - ScreenHeight * scale) / 2;
-    }
+    const Placement at = windowState.fullscreen ? fullscreenPlacement(window->w, window->h)
+                                                : Placement{windowState.scale, 0, 0};
     if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0) return;
-    scaleInto(windowState.screen, window, scale, left, top);
+    scaleInto(windowState.screen, window, at.scale, at.left, at.top);
     if (SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
     SDL_Flip(window);
 }
 
 void presentFrame() {
     logStepEnds();
-    if (machine == Machine::Headless) headlessStep(true);
-    else redrawWindow();
+    redrawWindow();
     // The intro, a wipe and a shot in flight draw frames without reading the buttons.
     takeWindowEvents();
+    watcherFrame();
 }
 
 void toggleFullscreen() {

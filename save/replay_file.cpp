@@ -1,7 +1,5 @@
 #include "save/replay_file.h"
 
-#include "gfx/starfield.h"
-#include "modes/game_modes.h"
 #include "platform/buttons.h"
 
 #include <climits>
@@ -46,7 +44,7 @@ std::string itemToken(const LoggedInput& input) {
         case LogItem::Release: return std::string("-") + ButtonNames[input.value];
         case LogItem::Quit: return "quit";
         case LogItem::Leave: return "leave";
-        case LogItem::Tick: return "tick";
+        case LogItem::Tick: return "tick:" + std::to_string(input.value);
         case LogItem::Wait:
             if (input.value == 1) return "wait";
             std::snprintf(token, sizeof token, "wait*%d", input.value);
@@ -159,11 +157,13 @@ bool readItem(std::string_view word, LoggedInput& input) {
     }
     if (word == "quit") input.item = LogItem::Quit;
     else if (word == "leave") input.item = LogItem::Leave;
-    else if (word == "tick") input.item = LogItem::Tick;
     else if (word == "wait") input = {input.step, LogItem::Wait, 1, 0};
     else if (word.substr(0, 5) == "wait*") {
         input.item = LogItem::Wait;
         return readInt(word.substr(5), 2, MaxWaits, input.value);
+    } else if (word.substr(0, 5) == "tick:") {
+        input.item = LogItem::Tick;
+        return readInt(word.substr(5), 0, MaxItemsInLine, input.value);
     } else if (word.substr(0, 5) == "shot:") {
         const std::string_view rest = word.substr(5);
         const std::size_t colon = rest.find(':');
@@ -332,9 +332,9 @@ std::string readReplayText(const char* text, std::size_t size, Replay& replay) {
     s.repeatPhase = play[6];
     s.volumeDelta = play[7];
     s.stars = play[8];
-    if (s.mode < 0 || s.mode >= GameModeCount || s.currentPlayer < 0 || s.currentPlayer > 6 || s.playerCount < 1 ||
+    if (s.mode < 0 || s.mode >= ReplayModeCount || s.currentPlayer < 0 || s.currentPlayer > 6 || s.playerCount < 1 ||
         s.playerCount > 6 || s.repeatPhase < 0 || s.repeatPhase > 1 || s.volumeDelta < -3 || s.volumeDelta > 3 ||
-        s.stars < 0 || s.stars > MaxStars)
+        s.stars < 0 || s.stars > ReplayMaxStars)
         return "line 9: a value of \"play\" is out of range";
 
     if (!expectLine(r, "clock", words)) return r.problem;

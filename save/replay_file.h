@@ -13,13 +13,19 @@
 #include <string>
 
 // The file's layout. Raised when the layout changes.
-constexpr int ReplayFormatVersion = 1;
+constexpr int ReplayFormatVersion = 2;
 // The rules' version. Raised by every change that can alter the outcome of a recorded game
 // (a rule, a random draw more or less, the set-up of a mode): replays of other rules are
 // not played, and scripts/rerecord.sh records the corpus anew.
 constexpr int RulesVersion = 1;
 
 enum class ReplayGame { FreePlay, FixedTimer, RelativeTimer, NoMiss, MultiPlayer, Level, Tutorial };
+
+// What the reader takes for a game's start: the game modes there are (GameMode,
+// board/board.h) and the most stars the field holds (gfx/starfield.h). The replay module
+// checks at compile time that they are the game's.
+constexpr int ReplayModeCount = 6;
+constexpr int ReplayMaxStars = 320 * 240 / 5;
 
 struct ReplayStart {
     unsigned seed = 0;                       // srand's seed at the game's start

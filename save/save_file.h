@@ -6,6 +6,7 @@
 // the game modes and the record updates, written whole by writeSaveFile.
 #include <array>
 #include <cstddef>
+#include <string>
 
 enum ChallengeLevelState { Locked = 0, Open = 1, Completed = 2 };
 constexpr int LevelCount = 25;
@@ -58,13 +59,9 @@ bool readSaveFile();
 // not a number stops the reading: it and every later field keep their values. Numbers are
 // read as "%i" reads them (sign, decimal, 0 octal, 0x hex), a number out of int's range as
 // the nearest int. A quopSpeed other than 2, 4 or 8 becomes 2 at once, since a move only
-// ends when the remaining distance is a multiple of the step. Sets the option entries of
-// the OptionsMenu from the settings. Returns how many fields the text supplied, 0..38.
+// ends when the remaining distance is a multiple of the step. Returns how many fields the
+// text supplied, 0..38.
 int readSaveText(const char* text, std::size_t size);
-
-// Sets quopSpeed from the Options menu's "Quop Speed: " entry: 1, 2, 3 stand for 2, 4, 8
-// pixels a frame (any other entry value leaves it).
-void takeQuopSpeedEntry();
 
 // Replaces the file with the current values: written to a temporary file of this save's
 // own beside it ("<save>.<pid>.<serial>.new"), synced, then renamed over it, so a full disk,
@@ -74,9 +71,13 @@ void takeQuopSpeedEntry();
 // the link stays. The file keeps its permission bits; a read-only one is left alone. On
 // any failure the old file stays whole, no temporary file of the save's is left, nothing is
 // reported and the game goes on. Returns whether the file was replaced (a failing sync of
-// its folder after the rename does not undo that). The speed is taken from the Options
-// menu's entry first.
+// its folder after the rename does not undo that).
 bool writeSaveFile();
+
+// What writeSaveFile does with the save's text, for any file and text: the file at `path`
+// (or at the end of its links) replaced whole by `text`, through a temporary file of its
+// own, with the same guarantees and the same silence on failure. The replays are written so.
+bool replaceFileWhole(const char* path, const std::string& text);
 
 // While set, writeSaveFile writes nothing and returns false: someone else's game is being
 // played back (modes/replays.h), and the player's file stays as it was.

@@ -7,4 +7,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
-exec /usr/bin/python3 tests/desktop_e2e.py --build "${1:-build}"
+exec /usr/bin/python3 tests/desktop_e2e.py --build "${1:-build}" "${@:2}"

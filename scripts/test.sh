@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Builds Quopz and runs every test: once as built for playing, once under AddressSanitizer
+# Checks that the source folders include one another only downwards (scripts/check-layers.py),
+# then builds Quopz and runs every test: once as built for playing, once under AddressSanitizer
 # and UndefinedBehaviorSanitizer (the unit tests run headless: no display is needed); then
-# the save file under faults and the timer thread under ThreadSanitizer, briefly; then the
-# build is installed into a temporary prefix and played in a virtual X display (Xvfb).
+# the save file under faults and the timer thread under ThreadSanitizer, briefly. After the
+# first run, the build is installed into a temporary prefix and played in a virtual X
+# display (Xvfb); the Debian package is built, checked by lintian, installed, played by a
+# new user and purged; and the tests and the window test run again on sdl12-compat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
 jobs="$(nproc)"
+scripts/check-layers.py
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOPZ_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
-scripts/desktop-test.sh build
+scripts/deb.sh
+scripts/desktop-test.sh build --deb build-deb/quopz_*_"$(dpkg --print-architecture)".deb
+scripts/compat.sh build
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUOPZ_TESTS=ON -DQUOPZ_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"

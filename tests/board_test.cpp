@@ -1,5 +1,6 @@
 #include "board/board.h"
 #include "board/shot.h"
+#include "gfx/screen_input.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ TEST(Board, NewGameResetLaysOutTheStandardBoard) {
     playState.shooterSide = Left;
     playState.shooterIndex = 6;
     playState.currentPlayer = 3;
-    playState.heldDirections.right = true;
+    heldDirections.right = true;
     newGameReset();
 
     EXPECT_EQ(playState.boardCounts, (std::array<int, 7>{0, 24, 18, 14, 10, 21, 13}));
@@ -21,7 +22,7 @@ TEST(Board, NewGameResetLaysOutTheStandardBoard) {
     EXPECT_EQ(playState.shooterIndex, 1);
     EXPECT_EQ(playState.scores, (std::array<int32_t, 7>{}));
     EXPECT_EQ(playState.currentPlayer, 3) << "a single-player game keeps whatever slot it finds";
-    EXPECT_FALSE(playState.heldDirections.right);
+    EXPECT_FALSE(heldDirections.right);
 
     EXPECT_EQ(board[0][0].x, 40);
     EXPECT_EQ(board[0][0].y, 40);

@@ -294,7 +294,7 @@ TEST(CallDepth, AThousandLevelsAndAThousandTutorialsLeaveTheMenusAtTheSameDepth)
     const std::uintptr_t late = *std::min_element(d.end() - 200, d.end());
     EXPECT_EQ(early, late) << "the stack grows with the sessions played";
     EXPECT_EQ(tutorialTopic, 0);
-    EXPECT_EQ(afterShotHookTable[Challenge], nullptr);
+    EXPECT_EQ(playState.shotGoal.met, nullptr);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // won and lost, and what a won level opens.
 #include "test_support.h"
 
-#include "app/assets.h"
 #include "board/board.h"
-#include "gfx/draw.h"
 #include "board/hud.h"
 #include "board/shot.h"
+#include "gfx/assets.h"
+#include "gfx/draw.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
@@ -215,7 +215,7 @@ LevelSeen playLevel(Player& player, headless::Script& script, GameFolder& folder
     });
     player.then([&player] { return onGrid(player); }, [&] {
         seen.cursorAfter = gridCursorLevel();
-        seen.goalCheckGoneAfter = afterShotHookTable[Challenge] == nullptr;
+        seen.goalCheckGoneAfter = playState.shotGoal.met == nullptr;
         headless::sendQuit();  // leaves the program from the grid
     });
     player.attach(script);
@@ -346,7 +346,7 @@ TEST_F(Ladder, LockedLevelsDoNothingAndADeclinedLevelKeepsTheCursor) {
     EXPECT_TRUE(player.done());
     EXPECT_EQ(promptsShown, 1) << "a locked level asks nothing";
     EXPECT_EQ(cursorAfterDecline, 7);
-    EXPECT_EQ(afterShotHookTable[Challenge], nullptr);
+    EXPECT_EQ(playState.shotGoal.met, nullptr);
 }
 
 TEST_F(Ladder, LevelNineFailsOnItsThirtiethShotUnlessThatShotWinsIt) {

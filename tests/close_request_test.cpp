@@ -4,8 +4,8 @@
 // where the game draws without reading buttons (the splash, the intro, a wipe, a shot).
 #include "test_support.h"
 
-#include "app/assets.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/intro.h"
 #include "menus/menu_loop.h"

@@ -2,6 +2,7 @@
 """The installed game, played in a real X window by real key presses.
 
     /usr/bin/python3 tests/desktop_e2e.py --build build [--shots DIR]
+                                          [--deb PACKAGE] [--sdl12-compat]
 
 Installs the build into a temporary prefix and plays it with a temporary
 HOME, so nothing of the machine's own is touched: checks the installed
@@ -9,8 +10,18 @@ desktop entry, metainfo, man page and icons; starts the game the way the
 application menu does (the Exec line of its desktop entry) under Xvfb; walks
 a player's path through it; then gives the player some progress, installs
 again and starts once more from the command line (--scale 2), to see that
-the player's own save file is the one the game plays with; last, starts it
+the player's own save file is the one the game plays with; then starts it
 on the whole screen (--fullscreen).
+
+With --deb (as root, or through sudo) the Debian package is installed into
+the machine, played from its desktop entry by a user made for the test, and
+purged again, which must leave that player's save and replays alone.
+
+Last, a handheld's screens, each its own Xvfb: on 640 x 480, --scale 2 is
+the whole display and so is F11's whole screen; on 1280 x 720 the whole
+screen shows the game three times over between black bands, and a held F11
+toggles once. Every start says which SDL it runs on (--sdl12-compat: it
+must be sdl12-compat on SDL 2).
 
 A path is a list of steps, each one line: press a key, wait until the
 screen shows something, check a screenshot, close the window, expect the
@@ -25,6 +36,7 @@ import argparse
 import ctypes
 import io
 import os
+import pwd
 import shlex
 import shutil
 import subprocess
@@ -32,7 +44,7 @@ import sys
 import tempfile
 import time
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 GAME_W, GAME_H = 320, 240
 BOARD_X, BOARD_Y = 40, 40       # the top left of the 10 x 10 cells, 16 pixels each
@@ -40,6 +52,8 @@ PANEL_X = 240                   # the side panel's picture, the full height
 LOGO_X = 103                    # where the splash draws the Logo
 WAIT_SECONDS = 30               # the longest any screen may take to appear
 SCREEN_SIZE = (1280, 1024)      # Xvfb's screen
+# The screens of handhelds that run desktop Linux: VGA, and 720p.
+HANDHELD_SIZES = [(640, 480), (1280, 720)]
 
 
 class StepFailed(Exception):
@@ -93,11 +107,11 @@ class XDisplay:
         self.x.XCloseDisplay(self.display)
 
 
-def start_xvfb():
-    """A virtual screen on the first free display number."""
+def start_xvfb(size=SCREEN_SIZE):
+    """A virtual screen of that size on the first free display number."""
     read, write = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN_SIZE,
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % size,
          "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
     os.close(write)
     with os.fdopen(read) as f:
@@ -159,8 +173,9 @@ def cells_differ(a, b):
 class Run:
     """One start of the game: its process, its window and what it showed."""
 
-    def __init__(self, argv, env, display, x, shots, name):
+    def __init__(self, argv, env, display, x, shots, name, screen_size=SCREEN_SIZE):
         self.env = dict(env, DISPLAY=display)
+        self.screen_size = screen_size
         self.x = x
         self.shots = shots
         self.name = name
@@ -195,6 +210,8 @@ class Run:
         geometry = dict(line.split("=", 1) for line in self.tool(
             "xdotool", "getwindowgeometry", "--shell", str(self.window)).stdout.split())
         if "WIDTH" not in geometry:
+            # Gone: sdl12-compat may make the window again for another video mode.
+            self.window = None
             return None
         try:
             shot = subprocess.run(["import", "-window", "root", "png:-"],
@@ -207,6 +224,7 @@ class Run:
         picture = Image.open(io.BytesIO(shot.stdout)).convert("RGB").crop(
             (x, y, x + int(geometry["WIDTH"]), y + int(geometry["HEIGHT"])))
         self.size = picture.size
+        self.picture = picture
         self.count += 1
         picture.save(os.path.join(self.shots, "%s-%02d.png" % (self.name, self.count)))
         # The game's screen is scaled by a whole factor, centred when the window
@@ -277,6 +295,20 @@ def press(key):
     return ("press " + key, action)
 
 
+def hold(key, seconds):
+    """A key held down that long, past the X server's key repeat (after 660 ms, 25 a
+    second): the game must see one press, however the SDL it runs on reports a held key."""
+    def action(run):
+        window = str(run.find_window())
+        run.tool("xdotool", "windowfocus", "--sync", window)
+        run.tool("xdotool", "keydown", "--clearmodifiers", key)
+        time.sleep(seconds)
+        result = run.tool("xdotool", "keyup", key)
+        if result.returncode != 0:
+            raise StepFailed(result.stderr.strip())
+    return ("hold %s for %.1f s" % (key, seconds), action)
+
+
 def close_window():
     """What the window manager sends for the window's close button."""
     def action(run):
@@ -312,7 +344,27 @@ def window_scaled(factor=None):
 
 
 def whole_screen(run, screen):
-    return run.size == SCREEN_SIZE
+    return run.size == run.screen_size
+
+
+def centred(factor):
+    """The window is the whole screen and shows the game's screen at that whole factor in
+    its middle: each game pixel a factor x factor block of one colour, black all around
+    (the Logo found in place proves the blocks are where the game's pixels are)."""
+    def holds(run, screen):
+        if run.size != run.screen_size or run.scale != factor:
+            return False
+        w, h = run.size
+        left, top = (w - GAME_W * factor) // 2, (h - GAME_H * factor) // 2
+        box = (left, top, left + GAME_W * factor, top + GAME_H * factor)
+        shown = run.picture.crop(box)
+        blocks = shown.resize((GAME_W, GAME_H), Image.NEAREST).resize(shown.size, Image.NEAREST)
+        if ImageChops.difference(shown, blocks).getbbox() is not None:
+            return False
+        around = run.picture.copy()
+        around.paste((0, 0, 0), box)
+        return around.getbbox() is None
+    return holds
 
 
 def panel_share(run, screen, number):
@@ -472,14 +524,67 @@ FULL_SCREEN = [
 ]
 
 
-def play(argv, path, env, display, x, shots, name, pictures):
-    run = Run(argv, env, display, x, shots, name)
+# A handheld's VGA screen: --scale 2 is the whole of it, and so is F11's whole screen.
+HANDHELD_VGA = [
+    wait("the splash", splash),
+    check("--scale 2 is a 640 x 480 window", window_scaled(2)),
+    press("F11"),
+    wait("the whole screen, twice the console's, centred", centred(2)),
+    close_window(),                                     # the intro goes on to the title
+    close_window(),                                     # a second request leaves
+    exit_status(0),
+]
+
+# A 720p handheld: the whole screen is three times the console's between black bands; a
+# held F11 goes to a window once (unasked, twice the console's) and F11 comes back.
+HANDHELD_720P = [
+    wait("the splash", splash),
+    check("the whole screen, three times the console's, centred", centred(3)),
+    hold("F11", 1.5),
+    wait("a window twice the console's", window_scaled(2)),
+    press("F11"),
+    wait("the whole screen again, centred", centred(3)),
+    close_window(),
+    close_window(),
+    exit_status(0),
+]
+
+
+# Set by --sdl12-compat: every start must run on sdl12-compat and SDL 2.
+REQUIRE_COMPAT = False
+
+
+def sdl_libraries(pid):
+    """The SDL libraries the process has mapped, as the kernel says."""
+    try:
+        with open("/proc/%d/maps" % pid) as f:
+            return sorted({line.split()[-1] for line in f if "/libSDL-1.2" in line or "/libSDL2" in line})
+    except OSError:
+        return []
+
+
+def check_sdl(run, name):
+    libraries = sdl_libraries(run.process.pid)
+    if REQUIRE_COMPAT:
+        # SDL 2 is mapped either way (SDL_mixer's FluidSynth links it): what counts is
+        # that the one SDL 1.2 is sdl12-compat's.
+        sdl12 = [l for l in libraries if "/libSDL-1.2" in l]
+        must(sdl12 and all("/sdl12-compat/" in l for l in sdl12) and
+             any("/libSDL2-2.0" in l for l in libraries),
+             "%s does not run on sdl12-compat and SDL 2: %s" % (name, libraries))
+    print("  %s runs on %s" % (name, ", ".join(libraries) or "no SDL?"))
+
+
+def play(argv, path, env, display, x, shots, name, pictures, screen_size=SCREEN_SIZE):
+    run = Run(argv, env, display, x, shots, name, screen_size)
     run.pictures = pictures
     try:
         for n, (description, action) in enumerate(path, 1):
             started = time.monotonic()
             try:
                 action(run)
+                if n == 1:
+                    check_sdl(run, name)
             except StepFailed as failure:
                 raise StepFailed("%s, step %d (%s): %s" % (name, n, description, failure))
             print("  %s %d/%d %s: ok (%.1f s)" % (name, n, len(path), description,
@@ -521,13 +626,22 @@ def exec_line(desktop_file):
     raise StepFailed("%s has no Exec line" % desktop_file)
 
 
-def check_installed(prefix):
-    share = os.path.join(prefix, "share")
-    desktop = only(os.path.join(share, "applications"), ".desktop")
+def check_installed(share, app_id=None):
+    """The desktop entry, the metainfo, the man page and the icons under `share`: the only
+    ones there, or those named `app_id` among others'."""
+    def one(folder, suffix):
+        if app_id is None:
+            return only(os.path.join(share, folder), suffix)
+        path = os.path.join(share, folder, app_id + suffix)
+        must(os.path.exists(path), "no " + path)
+        return path
+    desktop = one("applications", ".desktop")
     command("desktop-file-validate", desktop)
-    metainfo = only(os.path.join(share, "metainfo"), ".metainfo.xml")
+    metainfo = one("metainfo", ".metainfo.xml")
     command("appstreamcli", "validate", "--no-net", metainfo)
     man = os.path.join(share, "man", "man6", "quopz.6")
+    if not os.path.exists(man):
+        man += ".gz"
     warnings = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", man],
                               capture_output=True, text=True,
                               env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
@@ -565,6 +679,82 @@ def check_published_metainfo(work):
     print("  the metainfo of a published build, with its homepage and screenshots: ok")
 
 
+# ------------------------------------------------------------ the package
+# Where Debian's games policy puts them; the player's folders are no part of the package.
+PACKAGE_FILES = ["/usr/games/quopz", "/usr/share/games/quopz/data/1.ttf",
+                 "/usr/share/games/quopz/data/2.png", "/usr/share/man/man6/quopz.6.gz",
+                 "/usr/share/doc/quopz/copyright"]
+APP_ID = "local.quopz.Quopz"
+
+
+def as_root(*argv):
+    return list(argv) if os.geteuid() == 0 else ["sudo"] + list(argv)
+
+
+def package_installed():
+    status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "quopz"],
+                            capture_output=True, text=True).stdout
+    return status == "install ok installed"
+
+
+def play_package(deb, work, display, x, shots):
+    """Installs the package into the machine, plays it from its desktop entry as a new
+    user does (a user made for the test, with that user's own login PATH), then purges it:
+    the package's files go, the player's save and replays stay."""
+    apt = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    if package_installed():
+        print("  quopz was installed on this machine: the package replaces it, and is purged")
+    command(*as_root("apt-get", "install", "-y", "-qq", "--no-install-recommends",
+                     os.path.abspath(deb)), env=apt)
+    user = "quopz-e2e-%d" % os.getpid()
+    home = os.path.join(work, "player")
+    os.chmod(work, 0o755)
+    try:
+        for path in PACKAGE_FILES:
+            must(os.path.exists(path), "the package did not install " + path)
+        must(not os.path.exists("/usr/bin/quopz"), "the game is in /usr/bin, not /usr/games")
+        argv = check_installed("/usr/share", APP_ID)
+        pictures = Pictures("/usr/share/games/quopz/data")
+        command(*as_root("useradd", "--create-home", "--home-dir", home, "--shell", "/bin/sh",
+                         "--user-group", user))
+        path = command(*as_root("runuser", "-l", user, "-c", 'printf %s "$PATH"'))
+        must("/usr/games" in path.split(":"), "a new user's PATH lacks /usr/games: " + path)
+        entry = pwd.getpwnam(user)
+        environment = ["HOME=" + home, "USER=" + user, "LOGNAME=" + user, "SHELL=/bin/sh",
+                       "PATH=" + path, "DISPLAY=" + display]
+        if os.environ.get("LD_LIBRARY_PATH"):
+            environment.append("LD_LIBRARY_PATH=" + os.environ["LD_LIBRARY_PATH"])
+        as_player = as_root("setpriv", "--reuid", str(entry.pw_uid), "--regid", str(entry.pw_gid),
+                            "--init-groups", "env", "-i", *environment)
+        print("  installed %s; %s plays it as the desktop entry says: %s" % (
+            os.path.basename(deb), user, " ".join(argv)))
+        play(as_player + argv, FIRST_START, os.environ, display, x, shots, "package", pictures)
+
+        folder = os.path.join(home, ".local", "share", "quopz")
+        kept = {}
+        for name in ("data/2.png", "replays/last.qrp"):
+            with open(os.path.join(folder, name), "rb") as f:
+                kept[name] = f.read()
+        must(os.stat(os.path.join(folder, "data", "2.png")).st_uid == entry.pw_uid,
+             "the player's save file is not the player's own")
+        command(*as_root("apt-get", "purge", "-y", "-qq", "quopz"), env=apt)
+        must(not package_installed(), "quopz is still installed after apt-get purge")
+        for path in PACKAGE_FILES + ["/usr/share/games/quopz",
+                                     "/usr/share/applications/%s.desktop" % APP_ID]:
+            must(not os.path.exists(path), "apt-get purge left " + path)
+        for name, before in kept.items():
+            path = os.path.join(folder, name)
+            must(os.path.exists(path), "apt-get purge removed the player's " + path)
+            with open(path, "rb") as f:
+                must(f.read() == before, "apt-get purge changed the player's " + path)
+        print("  apt-get purge removed the package and left the player's save and replays: ok")
+    finally:
+        if package_installed():
+            subprocess.run(as_root("apt-get", "purge", "-y", "-qq", "quopz"), env=apt,
+                           capture_output=True)
+        subprocess.run(as_root("userdel", "--remove", user), capture_output=True)
+
+
 def read(path):
     with open(path) as f:
         return f.read()
@@ -574,7 +764,12 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build", default="build")
     ap.add_argument("--shots", help="where screenshots go (default: BUILD/e2e-shots)")
+    ap.add_argument("--deb", help="the Debian package to install, play and purge too (as root)")
+    ap.add_argument("--sdl12-compat", action="store_true",
+                    help="fail unless every start runs on sdl12-compat (scripts/compat.sh)")
     args = ap.parse_args()
+    global REQUIRE_COMPAT
+    REQUIRE_COMPAT = args.sdl12_compat
     shots = os.path.abspath(args.shots or os.path.join(args.build, "e2e-shots"))
     shutil.rmtree(shots, ignore_errors=True)
     os.makedirs(shots)
@@ -586,7 +781,7 @@ def main():
         os.makedirs(home)
         install = ["cmake", "--install", args.build, "--prefix", prefix]
         command(*install)
-        argv = check_installed(prefix)
+        argv = check_installed(os.path.join(prefix, "share"))
         check_published_metainfo(work)
 
         env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
@@ -633,7 +828,22 @@ def main():
         print("  the player's save file survived a reinstall and a restart: ok")
         play([argv[0], "--fullscreen"], FULL_SCREEN, env, display, x, shots, "full-screen",
              pictures)
+        if args.deb:
+            play_package(args.deb, work, display, x, shots)
         x.close()
+        for size, start, path in [(HANDHELD_SIZES[0], ["--scale", "2"], HANDHELD_VGA),
+                                  (HANDHELD_SIZES[1], ["--fullscreen"], HANDHELD_720P)]:
+            small, small_display = start_xvfb(size)
+            try:
+                small_x = XDisplay(small_display)
+                print("  %s, a %dx%d screen: %s" % (small_display, size[0], size[1],
+                                                    " ".join([argv[0]] + start)))
+                play([argv[0]] + start, path, env, small_display, small_x, shots,
+                     "handheld-%dx%d" % size, pictures, size)
+                small_x.close()
+            finally:
+                small.terminate()
+                small.wait()
     except StepFailed as failure:
         print("FAILED: %s\n(screenshots in %s)" % (failure, shots))
         return 1

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -217,9 +218,13 @@ TEST_F(DesktopInput, SecondCloseRequestLeaves) {
 }
 
 TEST_F(DesktopInput, AltEnterIsNotTheAButton) {
-    // Alt+Enter toggles full screen (there is no video here, so the mode change fails and
-    // nothing else happens); neither it nor the later release of plain Enter is the A button.
+    // Alt+Enter toggles full screen; neither it nor the later release of plain Enter is the
+    // A button. The mode change is made to fail, with a video driver that no SDL has: left to
+    // itself, SDL opens whatever display the machine offers (sdl12-compat finds one where
+    // SDL 1.2 finds none).
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     translateDesktopEvent(key(SDLK_RETURN, true, KMOD_LALT));
+    unsetenv("SDL_VIDEODRIVER");
     translateDesktopEvent(key(SDLK_RETURN, false));
     EXPECT_TRUE(drain().empty());
     EXPECT_FALSE(platform::windowState.fullscreen) << "a refused mode change leaves the window as it was";

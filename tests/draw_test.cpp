@@ -1,5 +1,6 @@
-#include "app/assets.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
+#include "menus/menu_loop.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -416,6 +417,117 @@ TEST_F(TextPlacement, TextBlendsOverAnyBackgroundAsSDLBlitsIt) {
         ASSERT_TRUE(font);
         draw(got.get(), "Quopz; <", -3, 40 - offset, 200, 90, 255);
         EXPECT_TRUE(sameScreen(got.get(), want.get())) << face << " px";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of every length up to a few blocks, from even and odd columns, over noise: each pixel
+// of the rectangle follows the formula, and its neighbours keep their colours.
+TEST(BlendRect, EveryRowLengthAndStartFollowsTheFormula) {
+    std::vector<int> widths;
+    for (int w = 1; w <= 40; ++w) widths.push_back(w);
+    for (int w : {63, 64, 65, 200, 319, 320}) widths.push_back(w);
+    const Uint32 colour = 0x8C31;
+    for (int strength : {1, 150, 175, 255}) {
+        for (int left : {0, 1, 3, 7}) {
+            Surface s = noisyScreen(unsigned(strength * 7 + left));
+            Surface before = noisyScreen(unsigned(strength * 7 + left));
+            // One rectangle per width, each on rows of its own.
+            for (size_t i = 0; i < widths.size(); ++i) {
+                const int y = int(i) * 5, right = std::min(319, left + widths[i] - 1);
+                blendRect(s.get(), left, y, right, y + 2, colour, strength);
+            }
+            int wrong = 0;
+            for (size_t i = 0; i < widths.size(); ++i) {
+                const int y0 = int(i) * 5, right = std::min(319, left + widths[i] - 1);
+                for (int y = y0; y <= y0 + 4 && y < 240; ++y) {
+                    for (int x = 0; x < 320; ++x) {
+                        const Uint32 old = getPixel(before.get(), x, y);
+                        const bool covered = y <= y0 + 2 && x >= left && x <= right;
+                        const Uint32 want = covered ? referenceBlend(old, colour, strength, s->format) : old;
+                        if (getPixel(s.get(), x, y) != want && ++wrong <= 3)
+                            ADD_FAILURE() << "strength " << strength << ", width " << widths[i] << " from x "
+                                          << left << ": pixel " << x << "," << y;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+Surface surfaceOf(int bits, Uint32 r, Uint32 g, Uint32 b, Uint32 a, int w, int h, unsigned seed) {
+    Surface s(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bits, r, g, b, a));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            setPixel(s.get(), x, y, seed >> 4);
+        }
+    return s;
+}
+
+// Pictures reach the screen through blitRegion: whatever the region, the clipping and the
+// picture's own settings, it leaves the destination as SDL_BlitSurface leaves it, and returns
+// what it returns.
+TEST(BlitRegion, LeavesWhatSDLBlitSurfaceLeaves) {
+    struct Region {
+        const char* name;
+        int sx, sy, dx, dy, w, h;
+    };
+    const Region regions[] = {
+        {"whole, inside", 0, 0, 10, 20, 50, 40},
+        {"a part", 7, 5, 100, 30, 21, 13},
+        {"one pixel", 49, 39, 0, 0, 1, 1},
+        {"from left of and above the source", -6, -4, 30, 30, 20, 20},
+        {"past the source's right and bottom", 40, 30, 5, 5, 30, 30},
+        {"off the destination's left and top", 0, 0, -12, -7, 50, 40},
+        {"off the destination's right and bottom", 0, 0, 300, 220, 50, 40},
+        {"wholly outside", 0, 0, 320, 10, 50, 40},
+        {"empty", 3, 3, 10, 10, 0, 5},
+        {"a negative width", 3, 3, 10, 10, -4, 5},
+    };
+    struct Picture {
+        const char* name;
+        int bits;
+        Uint32 r, g, b, a;
+        void (*prepare)(SDL_Surface*);
+    };
+    const Picture pictures[] = {
+        {"RGB 565", 16, 0xF800, 0x07E0, 0x001F, 0, [](SDL_Surface*) {}},
+        {"RGB 565 marked opaque", 16, 0xF800, 0x07E0, 0x001F, 0,
+         [](SDL_Surface* s) { SDL_SetAlpha(s, SDL_SRCALPHA, SDL_ALPHA_OPAQUE); }},
+        {"RGB 565 half translucent", 16, 0xF800, 0x07E0, 0x001F, 0, [](SDL_Surface* s) { SDL_SetAlpha(s, SDL_SRCALPHA, 128); }},
+        {"RGB 565 colour-keyed", 16, 0xF800, 0x07E0, 0x001F, 0,
+         [](SDL_Surface* s) { SDL_SetColorKey(s, SDL_SRCCOLORKEY, getPixel(s, 3, 3)); }},
+        {"RGB 555", 16, 0x7C00, 0x03E0, 0x001F, 0, [](SDL_Surface*) {}},
+        {"XRGB 8888", 32, 0xFF0000, 0xFF00, 0xFF, 0, [](SDL_Surface*) {}},
+    };
+    for (const Picture& p : pictures) {
+        const int destBits = p.bits == 32 ? 32 : 16;
+        const Uint32 dr = destBits == 32 ? 0xFF0000 : 0xF800, dg = destBits == 32 ? 0xFF00 : 0x07E0,
+                     db = destBits == 32 ? 0xFF : 0x001F;
+        for (const Region& r : regions) {
+            for (bool clipped : {false, true}) {
+                SCOPED_TRACE(std::string(p.name) + ", " + r.name + (clipped ? ", clipped" : ""));
+                Surface source = surfaceOf(p.bits, p.r, p.g, p.b, p.a, 50, 40, 11);
+                p.prepare(source.get());
+                Surface got = surfaceOf(destBits, dr, dg, db, 0, 320, 240, 5);
+                Surface want = surfaceOf(destBits, dr, dg, db, 0, 320, 240, 5);
+                if (clipped) {
+                    SDL_Rect clip{12, 25, 90, 60};
+                    SDL_SetClipRect(got.get(), &clip);
+                    SDL_SetClipRect(want.get(), &clip);
+                }
+                SDL_Rect from{Sint16(r.sx), Sint16(r.sy), Uint16(r.w), Uint16(r.h)};
+                SDL_Rect to{Sint16(r.dx), Sint16(r.dy), 0, 0};
+                const int sdl = SDL_BlitSurface(source.get(), &from, want.get(), &to);
+                EXPECT_EQ(blitRegion(source.get(), got.get(), r.sx, r.sy, r.dx, r.dy, r.w, r.h), sdl);
+                EXPECT_TRUE(sameScreen(got.get(), want.get()));
+            }
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 // The high-score screen, and the Quop Set option that reloads every picture at once.
 #include "test_support.h"
 
-#include "app/assets.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/screen_input.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"

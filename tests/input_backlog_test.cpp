@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "board/board.h"
+#include "gfx/screen_input.h"
 #include "menus/menu_model.h"
 #include "modes/play_loop.h"
 #include "platform/buttons.h"
@@ -60,7 +61,7 @@ TEST(InputBacklog, AStormOfPressesLeavesNoMoreThanTheConsoleQueueHolds) {
     EXPECT_GT(shotsAtQuit, 20) << "the storm's presses are played while it lasts";
     // 127 queued events hold at most 64 presses.
     EXPECT_LE(shotsAtResults - shotsAtQuit, 64);
-    EXPECT_FALSE(playState.heldDirections.right) << "Right's release was dropped: the shooter runs on";
+    EXPECT_FALSE(heldDirections.right) << "Right's release was dropped: the shooter runs on";
 }
 
 }  // namespace

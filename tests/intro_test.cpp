@@ -2,10 +2,11 @@
 // buttons that end its title, its veils, the music and the curtain it leaves behind.
 #include "test_support.h"
 
-#include "app/assets.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/intro.h"
+#include "gfx/screen_input.h"
 #include "menus/menu_loop.h"
 #include "platform/buttons.h"
 
@@ -274,13 +275,13 @@ TEST_F(Intro, AReleasedDirectionClearsTheGamesHeldFlags) {
     script.release(title + 8, Buttons::Down);     // on the title
     script.stopAfter(title + 12);
     script.onFrame = [title](int step) {
-        if (step == title - 1) playState.heldDirections = HeldDirections{true, true, true, true};
+        if (step == title - 1) heldDirections = HeldDirections{true, true, true, true};
     };
     runGame(script);
-    EXPECT_FALSE(playState.heldDirections.up);
-    EXPECT_FALSE(playState.heldDirections.right);
-    EXPECT_FALSE(playState.heldDirections.down);
-    EXPECT_TRUE(playState.heldDirections.left) << "left was never released";
+    EXPECT_FALSE(heldDirections.up);
+    EXPECT_FALSE(heldDirections.right);
+    EXPECT_FALSE(heldDirections.down);
+    EXPECT_TRUE(heldDirections.left) << "left was never released";
 }
 
 TEST_F(Intro, AQuitWhileTheVeilClearsShowsThatFrameAlmostClearThenTheTitle) {

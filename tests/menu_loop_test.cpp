@@ -4,19 +4,20 @@
 #include "bare_machine.h"
 #include "test_support.h"
 
-#include "app/assets.h"
 #include "app/startup.h"
 #include "audio/audio.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
-#include "menus/high_scores.h"
+#include "gfx/screen_input.h"
+#include "modes/high_scores.h"
+#include "menus/menu_actions.h"
+#include "menus/menu_loop.h"
+#include "menus/menu_model.h"
+#include "menus/options.h"
 #include "modes/challenge.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
 #include "modes/tutorial.h"
-#include "gfx/screen_input.h"
-#include "menus/menu_actions.h"
-#include "menus/menu_loop.h"
-#include "menus/menu_model.h"
 #include "platform/buttons.h"
 #include "save/save_file.h"
 
@@ -31,12 +32,10 @@ namespace {
 class MenuLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        buildMenus();
+        buildGameMenus();
         settings = Settings{};
         repeatPhase = 0;
         volumeDelta = 0;
-        optionsFromPause = false;
-        playState.leftToMenu = false;
     }
 
     // Runs the loop on `menu` under the player's plan; the plan ends with a quit event. The
@@ -246,7 +245,7 @@ TEST(MenuTable, EveryEntryAsTheRulesWriteIt) {
         {MainMenu, 1, "Multi-Player", 105, 110, nullptr, false, 0, 0, 0, goToMultiPlayerMenu},
         {MainMenu, 2, "High Scores", 111, 101, nullptr, false, 0, 0, 0, showHighScores},
         {MainMenu, 3, "Options", 127, 65, nullptr, false, 0, 0, 0, openOptions},
-        {MainMenu, 4, "Quit", 141, 38, nullptr, false, 0, 0, 0, leaveProgram},
+        {MainMenu, 4, "Quit", 141, 38, nullptr, false, 0, 0, 0, quitGame},
         {SinglePlayerMenu, 0, "Challenge Mode", -1, 0, "Challenge Mode", false, 0, 0, 0, showLevelGrid},
         {SinglePlayerMenu, 1, "Timer Mode", 112, 95, nullptr, false, 0, 0, 0, goToTimerMenu},
         {SinglePlayerMenu, 2, "No-Miss Mode", -1, 0, "No-Miss Mode", false, 0, 0, 0, startNoMiss},
@@ -273,7 +272,7 @@ TEST(MenuTable, EveryEntryAsTheRulesWriteIt) {
     runOnBareMachine(headless::Script{}, [&] {
         TTF_Init();
         ASSERT_TRUE(openFonts());
-        buildMenus();
+        buildGameMenus();
         for (const EntryRule& r : rules) measured.push_back(r.measure ? largeTextWidth(r.measure) : r.width);
     });
     forgetAssets();
@@ -367,20 +366,26 @@ TEST_F(MenuLoop, LeavingTheOptionsGoesBackWhereTheyCameFrom) {
         const std::string saved = folder.readSaveFile();
         optionEntry(VolumeEntry).value = 77;
         optionEntry(QuopSpeedEntry).value = 2;
-        optionsFromPause = c.fromPause;
+        // The Options are opened from the menu they are to go back to.
+        const int from = c.fromPause ? PauseMenu : MainMenu;
+        const int optionsAt = c.fromPause ? 2 : 3;
+        player.then([] { return true; }, [&] { player.press(Buttons::Down); });
+        player.then([&] { return selectedItem == optionsAt; }, [&] {
+            player.release(Buttons::Down);
+            player.tap(Buttons::A);
+        });
         if (c.button == Buttons::A) {
-            player.then([] { return true; }, [&] { player.press(Buttons::Down); });
-            player.then([] { return selectedItem == 3; }, [&] {
+            player.then([] { return currentMenu == OptionsMenu; }, [&] { player.press(Buttons::Down); });
+            player.then([] { return currentMenu == OptionsMenu && selectedItem == 3; }, [&] {
                 player.release(Buttons::Down);
                 player.tap(Buttons::A);
             });
         } else {
-            player.then([] { return true; }, [&] { player.tap(Buttons::Start); });
+            player.then([] { return currentMenu == OptionsMenu; }, [&] { player.tap(Buttons::Start); });
         }
         player.then([&] { return currentMenu == c.wantMenu; }, [] {});
-        run(OptionsMenu);
+        run(from);
         EXPECT_EQ(currentMenu, c.wantMenu);
-        EXPECT_FALSE(optionsFromPause);
         EXPECT_EQ(settings.volume, 77) << "the Volume entry is taken either way";
         EXPECT_EQ(settings.quopSpeed, 4);
         EXPECT_EQ(folder.readSaveFile() != saved, c.stored);
@@ -408,11 +413,12 @@ TEST_F(MenuLoop, BackGoesUpOneLevelAndQuitOnTheMainMenuLeavesTheProgram) {
     script = headless::Script{};
     script.stopAfter(100);
     script.tap(2, Buttons::Start);
-    const headless::Result r = runOnBareMachine(script, [] {
+    ScreenEnd end = ScreenEnd::None;
+    runOnBareMachine(script, [&end] {
         currentMenu = MainMenu;
-        runMenuLoop();
+        end = runMenuLoop();
     });
-    EXPECT_EQ(r.ending, headless::Ending::LeftProgram);
+    EXPECT_EQ(end, ScreenEnd::LeaveProgram) << "the menus end, and the program with them";
 }
 
 }  // namespace

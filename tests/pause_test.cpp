@@ -1,8 +1,8 @@
 // START during play: the pause menu and each of its ways back, and what it stores.
 #include "test_support.h"
 
-#include "app/assets.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/starfield.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"

@@ -1,4 +1,4 @@
-#include "app/assets.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"

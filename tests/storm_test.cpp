@@ -14,6 +14,7 @@
 #include "modes/play_loop.h"
 #include "modes/tutorial.h"
 #include "platform/buttons.h"
+#include "platform/platform.h"
 #include "save/save_file.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ std::string screenName(bool idle) {
     if (menuLoopDepth() == 0) return idle ? "a wait before the menus" : "splash and intro";
     if (menuShowing()) return currentMenu <= 6 ? menuNames[currentMenu] : "another menu";
     if (idle) return "results or a prompt";
-    if (currentMenu == ChallengeMenu) return "level grid";
+    if (platform::screenRecord().screen == platform::Screen::LevelGrid) return "level grid";
     return "wipes, high scores, final board, credits";
 }
 

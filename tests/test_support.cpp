@@ -1,15 +1,15 @@
 #include "test_support.h"
 
-#include "app/assets.h"
 #include "app/startup.h"
 #include "board/board.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/intro.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
-#include "modes/play_loop.h"
 #include "platform/buttons.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +176,17 @@ Player& Player::choose(int menu, int entry) {
     return *this;
 }
 
+int menuLoopDepth() { return platform::screenRecord().menuDepth; }
+bool menuShowing() { return platform::screenRecord().screen == platform::Screen::Menu; }
+bool gameInPlay() { return platform::screenRecord().screen == platform::Screen::Game || menuLoopDepth() >= 2; }
+
+HandOverRestored::~HandOverRestored() {
+    playState.mode = FreePlay;
+    playState.playerCount = 1;
+    playState.currentPlayer = 0;
+    playState.turnsLeft = 0;
+}
+
 bool onMenu(int menu) { return menuLoopDepth() == 1 && menuShowing() && currentMenu == menu; }
 bool inGame() { return gameInPlay() && menuLoopDepth() == 1; }
 bool inPause() { return gameInPlay() && menuLoopDepth() == 2 && menuShowing() && currentMenu == PauseMenu; }
@@ -272,7 +283,9 @@ void planStart(Player& player, int mode) {
     }
 }
 
-bool onGrid(const Player& player) { return currentMenu == ChallengeMenu && !player.idle() && !gameInPlay(); }
+bool onGrid(const Player& player) {
+    return platform::screenRecord().screen == platform::Screen::LevelGrid && !player.idle();
+}
 
 void planGrid(Player& player) { player.choose(MainMenu, 0).choose(SinglePlayerMenu, 0); }
 

@@ -88,8 +88,16 @@ private:
     int stepNow = 0;
 };
 
-// Where the program is: a menu of the loop that started it, on the screen and taking input;
-// a game in play (not paused); the pause menu.
+// Where the program is, as the screen record the game keeps with the platform says
+// (platform::screenRecord): how many menu loops run (1 for the menus, 2 while the pause
+// menu is up); whether a menu loop is on the screen taking input (not running what an
+// entry started: a wipe, a game, another screen); whether a game's loop runs, its pause
+// menu included.
+int menuLoopDepth();
+bool menuShowing();
+bool gameInPlay();
+// A menu of the loop that started the program, on the screen and taking input; a game in
+// play (not paused); the pause menu.
 bool onMenu(int menu);
 bool inGame();
 bool inPause();
@@ -108,6 +116,17 @@ bool showsTitleText(SDL_Surface* frame, const char* text, int x, int y, const he
 // Whether `frame` shows `number` in the body face, in white, with its right edge at `right`.
 bool showsBodyNumber(SDL_Surface* frame, int number, int right, int y);
 
+// For a test that sets by hand what a game hands to the next (the mode, the players, the
+// turns): puts them back as a fresh program has them (free play, one player, no turns) when
+// the test ends, however it ends, so that a later test's game does not start as the sequel
+// of a multi-player game no one played.
+struct HandOverRestored {
+    HandOverRestored() = default;
+    HandOverRestored(const HandOverRestored&) = delete;
+    HandOverRestored& operator=(const HandOverRestored&) = delete;
+    ~HandOverRestored();
+};
+
 // Lays kinds on the board in play without touching the game's state: rows of ten, '.' empty.
 void layKinds(const std::vector<std::string>& rows);
 
@@ -115,7 +134,7 @@ void layKinds(const std::vector<std::string>& rows);
 // player's box of a multi-player game.
 void planStart(Player& player, int mode);
 
-// The challenge level grid is on the screen.
+// The challenge level grid is on the screen, taking input.
 bool onGrid(const Player& player);
 // From the MainMenu into the level grid.
 void planGrid(Player& player);

@@ -9,7 +9,6 @@
 // file must read back through the game's reader as one whole generation, byte for byte
 // what its save wrote, and no older than the last one seen. Prints the figures; exits 1
 // when a file was torn or a save failed.
-#include "menus/menu_model.h"
 #include "save/save_file.h"
 
 #include <algorithm>
@@ -64,7 +63,6 @@ bool save(int k) {
     const Fields v = generation(k);
     const auto layout = fieldsInFileOrder();
     for (int i = 0; i < FieldCount; ++i) *layout[i] = v[i];
-    optionEntry(QuopSpeedEntry).value = k % 3 + 1;  // the save stores the entry's step
     return writeSaveFile();
 }
 

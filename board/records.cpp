@@ -1,4 +1,4 @@
-#include "modes/records.h"
+#include "board/records.h"
 
 #include "board/board.h"
 #include "save/save_file.h"

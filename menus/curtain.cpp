@@ -1,6 +1,6 @@
-#include "gfx/curtain.h"
+#include "menus/curtain.h"
 
-#include "app/assets.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "menus/menu_model.h"
 #include "platform/platform.h"
@@ -14,7 +14,7 @@ void drawHalves(int offset) {
 
 }  // namespace
 
-void closeCurtain(int menuIndex) {
+void closeCurtain() {
     // The halves only move inwards and are opaque, so each frame is complete without
     // restoring what lies beneath.
     for (int offset = -160; offset <= 0; offset += 20) {
@@ -22,7 +22,6 @@ void closeCurtain(int menuIndex) {
         finishFrame();
     }
     drawHalves(0);
-    currentMenu = menuIndex;
 }
 
 void openCurtain() {

@@ -1,12 +1,11 @@
-#include "menus/high_scores.h"
+#include "modes/high_scores.h"
 
-#include "app/assets.h"
 #include "audio/audio.h"
-#include "board/board.h"
-#include "gfx/curtain.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
+#include "menus/curtain.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/replays.h"
@@ -69,7 +68,7 @@ void drawHighScores() {
 }
 
 void leave() {
-    closeCurtain(MainMenu);
+    closeCurtain();
     drawMenu();
     openCurtain();
     leaving = true;
@@ -82,7 +81,7 @@ void eraseRecords() {
 }
 
 const ScreenKeys highScoreKeys = {
-    &playState.heldDirections,
+    &heldDirections,
     false,
     0,  // the volume keys do nothing here
     buttonTable({
@@ -103,8 +102,11 @@ const ScreenKeys highScoreKeys = {
 
 }  // namespace
 
-void showHighScores() {
-    closeCurtain(MainMenu);
+ScreenEnd showHighScores() {
+    closeCurtain();
+    platform::noteScreen(platform::Screen::HighScores);
+    // The way back is to the MainMenu, with the curtain or (a quit event) without.
+    currentMenu = MainMenu;
     buildLines();
     drawHighScores();
     openCurtain();
@@ -114,5 +116,5 @@ void showHighScores() {
         finishFrame();
         drainScreenEvents(highScoreKeys);
     }
-    reenterMenuLoop();
+    return ScreenEnd::Ended;
 }

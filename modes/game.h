@@ -1,0 +1,18 @@
+#pragma once
+// One game, from its set-up to its hand-back to the menus: a mode's own game, or a
+// challenge level played in its mode. The set-up is the mode's row (modes/game_modes.h)
+// and, for a level, the level's row (modes/challenge.h); everything else is the same.
+#include "board/board.h"
+#include "gfx/screen_input.h"
+
+struct GameSetup {
+    GameMode mode;  // for a level, its row's mode
+    int level = 0;  // 1..25: that challenge level; 0: the mode's own game
+};
+
+// Lays out the board, runs the game to its end and shows the results, after which the
+// MainMenu shows through the opening curtain (a level's grid closes it again): Ended. The
+// pause menu's "Quit to Menu" abandons the game on the MainMenu, without results
+// (ToMainMenu); a level's objective answered no plays nothing (Declined). The game's replay
+// covers all of it.
+ScreenEnd playGame(const GameSetup& game);
