@@ -216,8 +216,6 @@ inline Uint16 blend565(Uint16 p, Uint16 keep, Uint16 red, Uint16 green, Uint16 b
     return Uint16(r << 11 | g << 5 | b);
 }
 
-inline Uint16 blend565(Uint16 p, const Veil565& v) { return blend565(p, v.keep, v.red, v.green, v.blue); }
-
 void blendRow565(Uint16* p, int count, const Veil565& veil) {
     const Uint16 keep = veil.keep, red = veil.red, green = veil.green, blue = veil.blue;
     // Blocks of eight pixels, one vector's worth: a loop of a known length, which the
