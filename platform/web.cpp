@@ -116,4 +116,11 @@ EMSCRIPTEN_KEEPALIVE void webButton(int button, int down) {
     ++pageButtons.count;
 }
 
+// What the game has on the screen (platform::Screen) times 10, plus the menu loops running:
+// for the page's own tests, which cannot tell a menu from a game by its pixels alone.
+EMSCRIPTEN_KEEPALIVE int webScreen() {
+    const platform::ScreenRecord shown = platform::screenRecord();
+    return int(shown.screen) * 10 + shown.menuDepth;
+}
+
 }  // extern "C"

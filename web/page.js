@@ -342,19 +342,22 @@ var Module = (function () {
   }
 
   // The program's files are in /assets; data/ links to them, so only what the program
-  // writes takes room in IndexedDB. A file the program wrote in place of a link (its save
-  // file, first read through the link to the shipped one) is the player's: never replaced.
+  // writes takes room in IndexedDB. The save file is the player's own from the start, a
+  // copy of the shipped first one (the game writes through a link, into the shipped file);
+  // a file the program wrote, or stored and copied back, is never replaced.
+  var Copied = { '2.png': true };
   function linkAssets() {
     var FS = Module.FS;
     var assets;
     try { assets = FS.readdir('/assets'); } catch (e) { return; }
     assets.forEach(function (name) {
       if (name === '.' || name === '..') return;
-      var link = Game + '/data/' + name, st = null;
-      try { st = FS.lstat(link); } catch (e) {}
+      var at = Game + '/data/' + name, st = null;
+      try { st = FS.lstat(at); } catch (e) {}
       if (st && !FS.isLink(st.mode)) return;
-      if (st) FS.unlink(link);
-      FS.symlink('/assets/' + name, link);
+      if (st) FS.unlink(at);
+      if (Copied[name]) FS.writeFile(at, FS.readFile('/assets/' + name));
+      else FS.symlink('/assets/' + name, at);
     });
     FS.chdir(Game);
   }

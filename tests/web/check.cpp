@@ -33,18 +33,7 @@ std::vector<const Kept*> keptInOrder;
 int state = 0;  // 0 running, 1 the walk ended as the desktop's did, 2 it did not
 int stepsTaken = 0;
 
-std::string walkText() {
-    char* text = reinterpret_cast<char*>(EM_ASM_INT({
-        var s = String(window.quopzWalk || "");
-        var n = lengthBytesUTF8(s) + 1;
-        var p = _malloc(n);
-        stringToUTF8(s, p, n);
-        return p;
-    }));
-    std::string out(text);
-    free(text);
-    return out;
-}
+std::string walkText() { return emscripten_run_script_string("String(window.quopzWalk || '')"); }
 
 // The screen as it is now, if the walk names this step.
 void keepStep(int step) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser tests of the web build, on a fresh Debian machine too: installs Debian's
 # Chromium and the emscripten toolchain if missing, puppeteer-core from the npm registry
-# (npm ci, as locked), builds the sysroot (cached) and the proof, and drives it headless.
+# (npm ci, as locked), builds the sysroot (cached), the proof, the game's page and its check
+# page, and the desktop's walk and frames (build/, quopz_web_walk), and drives them headless.
 set -euo pipefail
 cd "$(dirname "$0")"
 here="$PWD"
@@ -25,4 +26,12 @@ if ! cmp -s package-lock.json node_modules/.installed-lock.json 2>/dev/null; the
   cp package-lock.json node_modules/.installed-lock.json
 fi
 ../../web/proof/build.sh
-node run.js "$here/../../build-web/proof"
+cd ../..
+root="$PWD"
+scripts/web.sh --check
+# The desktop's side: the walk and its frames, from the normal build folder.
+[ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
+cmake --build build --target quopz_web_walk -j2 >/dev/null
+rm -rf build-web/walk && mkdir -p build-web/walk
+build/quopz_web_walk build-web/walk
+node "$here/run.js" "$root/build-web" "$root/build-web/walk"
