@@ -17,6 +17,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -75,7 +76,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quopz_web_walk OUT_FOLDER\n");
         return 2;
     }
-    const std::string out = argv[1];
+    // Named from where it was started: the walk runs in a folder of its own.
+    char* absolute = realpath(argv[1], nullptr);
+    if (!absolute) {
+        std::perror(argv[1]);
+        return 2;
+    }
+    const std::string out = absolute;
+    std::free(absolute);
     forgetAssets();
     GameFolder folder;
     folder.writeSaveFile(seasonedSave());
