@@ -2,7 +2,7 @@
 
 #include "audio/audio.h"
 #include "board/board.h"
-#include "modes/game_clock.h"
+#include "board/game_clock.h"
 #include "gfx/assets.h"
 #include "gfx/intro.h"
 #include "gfx/splash.h"

@@ -1,7 +1,7 @@
 #include "board/hud.h"
 
 #include "board/board_view.h"
-#include "modes/game_clock.h"
+#include "board/game_clock.h"
 #include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "save/save_file.h"

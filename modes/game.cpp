@@ -2,7 +2,7 @@
 
 #include "audio/audio.h"
 #include "board/board_view.h"
-#include "modes/game_clock.h"
+#include "board/game_clock.h"
 #include "gfx/prompts.h"
 #include "gfx/starfield.h"
 #include "menus/curtain.h"

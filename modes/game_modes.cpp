@@ -2,7 +2,7 @@
 
 #include "board/board.h"
 #include "board/board_view.h"
-#include "modes/game_clock.h"
+#include "board/game_clock.h"
 #include "board/hud.h"
 #include "board/shot.h"
 #include "gfx/prompts.h"

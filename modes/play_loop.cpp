@@ -3,7 +3,7 @@
 #include "audio/audio.h"
 #include "board/board.h"
 #include "board/board_view.h"
-#include "modes/game_clock.h"
+#include "board/game_clock.h"
 #include "board/shot.h"
 #include "gfx/draw.h"
 #include "gfx/prompts.h"

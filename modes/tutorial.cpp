@@ -165,11 +165,18 @@ void tutorialFrame() {
 ScreenEnd runTutorial() {
     beginGameReplay(ReplayGame::Tutorial);
     platform::noteScreen(platform::Screen::Tutorial);
-    // Practice for as long as the tutorial runs, however it is left.
-    struct Practising {
-        Practising() { playState.practice = true; }
-        ~Practising() { playState.practice = false; }
-    } practising;
+    // Practice for as long as the tutorial runs, however it is left; and a tutorial left in
+    // the middle (a run of the harness stopped there) leaves no topic or message behind for
+    // the next one, which would otherwise seem to be on show before it starts.
+    struct Running {
+        Running() { playState.practice = true; }
+        ~Running() {
+            playState.practice = false;
+            skipTopic = false;
+            tutorialTopic = 0;
+            shownNumber = 0;
+        }
+    } running;
     for (tutorialTopic = 0; tutorialTopic < int(tutorialTopicTable.size()); ++tutorialTopic) {
         skipTopic = false;
         runTopic(tutorialTopicTable[tutorialTopic]);

@@ -6,7 +6,7 @@ The folders are layers, each using only the ones below it:
     app        start-up, the game's menus wired to its screens, the way out
     modes      the games, the pause, the ladder, the results, the tutorial, the high scores
     menus      the menus as data, the menu loop, the options, the curtain
-    board      the board, the shot, its drawing, the side panels
+    board      the board, the shot, the game clock, its drawing, the side panels
     gfx        the assets, drawing, stars, prompts, screen input, splash and intro
     audio      music and the shot sound
     save       settings, records, the save file, the replay file

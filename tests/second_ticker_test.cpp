@@ -4,7 +4,7 @@
 // scripts/test.sh runs this suite under ThreadSanitizer: tests of the real timer thread
 // belong in it.
 #include "board/board.h"
-#include "modes/game_clock.h"
+#include "board/game_clock.h"
 #include "modes/after_shot.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"

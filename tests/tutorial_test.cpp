@@ -142,6 +142,22 @@ TEST_F(Tutorial, StartSkipsATopicAndTheFourthLeadsToTheMenuAndEveryRunStartsAtTh
     EXPECT_EQ(firstAgain, "Welcome to the QUopz tutorial! First,");
 }
 
+// A run of the harness that stops in the middle of the tutorial unwinds it: no topic or
+// message may stay on show, or the next run's players see a tutorial before it starts.
+TEST_F(Tutorial, ARunStoppedInTheMiddleLeavesNoTopicOrMessageOnShow) {
+    planTutorial();
+    Reader reader;
+    const headless::Result r = run([&](int step, bool) {
+        reader.onStep(player);
+        if (tutorialTopic == 1 && tutorialMessageNumber() == 2) script.stopAfter(step + 1);
+    });
+    ASSERT_EQ(r.ending, headless::Ending::ScriptEnded);
+    ASSERT_EQ(reader.current, std::make_pair(1, 2));
+    EXPECT_EQ(tutorialTopic, 0);
+    EXPECT_EQ(tutorialMessageNumber(), 0);
+    EXPECT_FALSE(playState.practice);
+}
+
 // Whether the band's white outline runs along row y.
 bool outlineAt(SDL_Surface* frame, int y) {
     int white = 0;

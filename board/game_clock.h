@@ -1,6 +1,7 @@
 #pragma once
 // The one-second game clock of the timed modes: timeLeft falls by one every 1000 ms while
-// it runs. There is never more than one.
+// it runs. There is never more than one. Beside the board, whose time left it counts down,
+// so that the side panel reads it as the end tests do.
 
 // (Re)starts the clock; the period begins now.
 void startSecondTimer();

@@ -1,4 +1,4 @@
-#include "modes/game_clock.h"
+#include "board/game_clock.h"
 
 #include "board/board.h"
 #include "platform/platform.h"
