@@ -310,8 +310,9 @@ async function runCheck(browser, figures) {
     const desktop = fs.readFileSync(path.join(walkDir, `${name}.rgb565`));
     const d = compare565(Buffer.from(bytes), desktop);
     figures[`game ${name}`] = d;
-    // The glyphs of the 80-point face (the title's letters, the results' rank) may differ
-    // at an edge pixel or two: FreeType in the page is built for 32 bits.
+    // The glyphs of the 80-point face (the title's letters, the results' rank) differ at
+    // one edge pixel each, by up to two steps of a channel: FreeType's coverage of that
+    // pixel, most likely because its long is 32 bits in the page and 64 on the desktop.
     check(`game: the ${name} frame equals the desktop's`, d.pixels <= Width * Height / 1000 && d.step <= 2,
           `${d.pixels} pixels differ, largest step ${d.step}`);
     await page.evaluate((i) => Module._check_show(i), i);
