@@ -38,7 +38,25 @@ struct Pace {
     void (*armTicker)();            // the game clock's tick starts coming
 };
 
-void wallFrame() { SDL_framerateDelay(&frameClock); }
+// Where SDL runs no timer thread (the page: a browser gives a program one thread), the
+// game clock's ticks land on the main thread instead, at the frame boundaries and during
+// waits, once they are due on the wall clock.
+bool ticksOnMainThread = false;
+Uint32 nextTickMs = 0;
+
+void landDueTicks() {
+    if (!ticksOnMainThread) return;
+    while (TickFunction tick = tickerState.tick.load()) {
+        if (Sint32(SDL_GetTicks() - nextTickMs) < 0) break;
+        nextTickMs += 1000;
+        landTick(tick);
+    }
+}
+
+void wallFrame() {
+    SDL_framerateDelay(&frameClock);
+    landDueTicks();
+}
 
 // A frame at a time, taking the window's events between: a close request during the
 // splash's or the intro's long holds counts at once.
@@ -49,6 +67,7 @@ void wallDelay(Uint32 ms) {
         const Uint32 left = end - SDL_GetTicks();
         if (left == 0 || left > ms) break;
         SDL_Delay(std::min<Uint32>(left, 1000 / 30));
+        landDueTicks();
     }
 }
 
@@ -61,9 +80,16 @@ long long wallSeconds() {
 // A wait without frames still goes at the frame rate: the desktop keeps a core free, and a
 // held volume key moves the volume as fast as during play. (The failure screen waits
 // before the frame clock exists.)
-void wallIdle() { SDL_Delay(1000 / 30); }
+void wallIdle() {
+    SDL_Delay(1000 / 30);
+    landDueTicks();
+}
 
-void wallTicker() { tickerState.timer = SDL_AddTimer(1000, onTimer, nullptr); }
+void wallTicker() {
+    tickerState.timer = SDL_AddTimer(1000, onTimer, nullptr);
+    ticksOnMainThread = !tickerState.timer;
+    nextTickMs = SDL_GetTicks() + 1000;
+}
 
 // Virtual time in 1/30000 s: a frame is 1000 units, a millisecond 30.
 struct VirtualTime {

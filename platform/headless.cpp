@@ -152,18 +152,31 @@ SDL_Event buttonEvent(int button, bool down) {
     return e;
 }
 
+// A driver's event, sent from a callback of step N, is in the queue when the script's own
+// events of step N + 1 come: it counts as one of them.
+void noteSent(const SDL_Event& event) {
+    if (headlessState.result) headlessState.result->sent.emplace_back(headlessState.step + 1, event);
+}
+
 }  // namespace
 
 void Script::press(int step, int button) { events.emplace(step, buttonEvent(button, true)); }
 void Script::release(int step, int button) { events.emplace(step, buttonEvent(button, false)); }
-void sendPress(int button) { queueButton(button, true); }
-void sendRelease(int button) { queueButton(button, false); }
+void sendPress(int button) {
+    noteSent(buttonEvent(button, true));
+    queueButton(button, true);
+}
+void sendRelease(int button) {
+    noteSent(buttonEvent(button, false));
+    queueButton(button, false);
+}
 void sendCloseRequest() { ++headlessState.closesWaiting; }
 void landTickNow() { landExtraTick(); }
 void landTickAfterPacing() { ++headlessState.ticksAfterPacing; }
 void sendQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
+    noteSent(e);
     inputState.pending.push_back(e);
 }
 

@@ -72,6 +72,10 @@ struct Result {
     std::map<int, SurfacePtr> frames;         // captured frames by step (RGB 565 copies)
     std::vector<std::pair<int, int>> tracks;  // (step, track slot) of every track started
     std::vector<int> shotSounds;              // steps at which the shot sound started
+    // What the drivers sent (sendPress, sendRelease, sendQuit), by the step of the script
+    // at which it reaches the game: the same events scripted at those steps play the run
+    // again without its drivers (tests/tools/web_walk.cpp).
+    std::vector<std::pair<int, SDL_Event>> sent;
 };
 
 // For drivers that react to what the game shows: called from onFrame or onIdle, these

@@ -104,6 +104,8 @@ void endPush(int button) {
     if (p.state != Push::Tapping) p.state = Push::Idle;  // a tap ends when it is due
 }
 
+}  // namespace
+
 void holdButton(int button, bool down) {
     int& holders = inputState.holders[button];
     if (down) {
@@ -116,6 +118,8 @@ void holdButton(int button, bool down) {
         else queueButton(button, false);
     }
 }
+
+namespace {
 
 void updateStick() {
     int dx = inputState.hatX, dy = inputState.hatY;

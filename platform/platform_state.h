@@ -96,6 +96,10 @@ extern LogState logState;
 // Every console event goes to the game through here, bounded as on the handheld.
 void queueConsoleEvent(const SDL_Event& event);
 void queueButton(int button, bool down);
+// A key, pad input or finger holds `button` down or lets it go: the console's press goes out
+// as the first holder comes and its release as the last goes; a direction is pushed as the
+// console's stick would push it (see input.cpp).
+void holdButton(int button, bool down);
 void releaseAllButtons();
 void translateDesktopEvent(const SDL_Event& event);
 // A close request of the window (its close button, or SIGTERM, which SDL turns into one):

@@ -1,0 +1,126 @@
+// The page's machine: the game compiled to WebAssembly with the real SDL 1.2 family
+// (scripts/web-sysroot.sh) and run by web/page.js in a browser tab.
+//  - The screen is the dummy driver's, with no window: each presented frame is widened to
+//    RGBA and handed to the page (Module.showFrame), which scales the canvas by whole factors.
+//  - The page's keys, gamepad and touch controls arrive as console buttons through the
+//    exported webButton, already counted per button (page.js), and are taken in here as
+//    the desktop's keys are, directions pushed as the console's stick would push them.
+//  - The screens keep their blocking loops: SDL_Delay hands the browser its turn (ASYNCIFY,
+//    web/libs/sdl/SDL_webtimer.c). The browser gives the program one thread, so SDL starts
+//    no timers and the game clock ticks at frame boundaries (clock.cpp).
+//  - Leaving ends the program (the page says so); the page keeps data/ in IndexedDB.
+#include "platform/platform_state.h"
+#include "platform/web_canvas.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+ReplayRequest replayRequest;
+
+namespace {
+
+bool audioReady = false;
+
+// Buttons from the page, waiting for the next takeWindowEvents. The page calls in while the
+// game sleeps in a wait, so this takes no memory and touches nothing of the game.
+struct PageButtons {
+    static constexpr int Capacity = 256;
+    int button[Capacity];
+    bool down[Capacity];
+    int count = 0;
+};
+PageButtons pageButtons;
+
+}  // namespace
+
+const char* gameVersion() { return QUOPZ_VERSION; }
+
+// The page has made the game's folder (/game, its data/ linking the shipped files and
+// holding the player's own) and changed to it before main; there is no command line.
+void startFromCommandLine(int, char**) {}
+
+// Only the desktop's --verify asks for it.
+void runUnpaced(void (*program)()) { program(); }
+
+void initSystem() {
+    // The sysroot's SDL has the dummy video driver and the page's WebAudio driver.
+    SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+        std::fprintf(stderr, "Quopz cannot start: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    // A browser without WebAudio still plays, silently.
+    audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+bool audioSystemReady() { return audioReady; }
+
+SDL_Surface* openScreen() {
+    windowState.window = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 16, SDL_SWSURFACE);
+    if (!windowState.window || !makeScreenSurface()) {
+        std::fprintf(stderr, "Quopz cannot start: no screen (%s).\n", SDL_GetError());
+        std::exit(1);
+    }
+    return windowState.screen;
+}
+
+void redrawWindow() { showOnPage(windowState.screen); }
+
+void presentFrame() {
+    logStepEnds();
+    redrawWindow();
+    // The intro, a wipe and a shot in flight draw frames without reading the buttons.
+    takeWindowEvents();
+    watcherFrame();
+}
+
+// The page has its own full-screen button; the browser decides what whole screen is.
+void toggleFullscreen() {}
+
+void takeWindowEvents() {
+    inputState.clockMs = nowMs();
+    // SDL's dummy driver has nothing to say to the console.
+    SDL_Event raw;
+    while (SDL_PollEvent(&raw)) {
+    }
+    for (int i = 0; i < pageButtons.count; ++i) holdButton(pageButtons.button[i], pageButtons.down[i]);
+    pageButtons.count = 0;
+}
+
+void frameWaitEnded() {}
+void idleWaitEnded() {}
+void noteAudio(AudioCue, int) {}
+
+void exitToLauncher() {
+    // The page says the game has ended; there is no launcher to start.
+    emscripten_force_exit(0);
+    std::exit(0);
+}
+
+}  // namespace platform
+
+extern "C" {
+
+// A console button pressed (down 1) or let go (0) on the page: its first holder came or its
+// last went (page.js counts keys, pad inputs and fingers). Outside 0..18 it is ignored; a
+// page that sends more than a wait's worth before the game looks loses the rest.
+EMSCRIPTEN_KEEPALIVE void webButton(int button, int down) {
+    using platform::pageButtons;
+    if (button < 0 || button >= Buttons::Count || pageButtons.count >= pageButtons.Capacity) return;
+    pageButtons.button[pageButtons.count] = button;
+    pageButtons.down[pageButtons.count] = down != 0;
+    ++pageButtons.count;
+}
+
+// What the game has on the screen (platform::Screen) times 10, plus the menu loops running:
+// for the page's own tests, which cannot tell a menu from a game by its pixels alone.
+EMSCRIPTEN_KEEPALIVE int webScreen() {
+    const platform::ScreenRecord shown = platform::screenRecord();
+    return int(shown.screen) * 10 + shown.menuDepth;
+}
+
+}  // extern "C"

@@ -1,0 +1,385 @@
+// The page around the WebAssembly program: shows its frames, feeds it the console's
+// buttons from the keyboard, a gamepad or the touch screen, starts its sound on the first
+// touch or key, and keeps its data/ folder in IndexedDB.
+//
+// What the program provides: webButton(button, down) (exported), and it calls
+// Module.showFrame(pointer) with 320 x 240 RGBA pixels for each frame it presents.
+// Everything is served from this folder; nothing is fetched from elsewhere.
+'use strict';
+
+var Module = (function () {
+  var Width = 320, Height = 240;
+  var canvas = document.getElementById('screen');
+  var context = canvas.getContext('2d', { alpha: false });
+  var image = context.createImageData(Width, Height);
+  var status = document.getElementById('status');
+  var touch = document.getElementById('touch');
+
+  // What the browser tests read.
+  var page = window.quopzPage = {
+    frames: 0, syncs: 0, syncErrors: 0, lastSyncError: '', persistent: false, ready: false,
+  };
+
+  // -- The screen, scaled by the largest whole factor that fits, crisp -------------------
+  var stage = document.getElementById('stage');
+  function fit() {
+    // The stage leaves room for the touch controls below the screen when upright.
+    var w = stage.clientWidth, h = stage.clientHeight;
+    var factor = Math.floor(Math.min(w / Width, h / Height));
+    // A screen smaller than the console's still shows all of it, if not crisp.
+    var scale = factor >= 1 ? factor : Math.min(w / Width, h / Height);
+    canvas.style.width = Width * scale + 'px';
+    canvas.style.height = Height * scale + 'px';
+    page.scale = scale;
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+
+  document.getElementById('fullscreen').addEventListener('click', function () {
+    var el = document.documentElement;
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (el.requestFullscreen) el.requestFullscreen().catch(function () {});
+    else if (el.webkitRequestFullscreen) el.webkitRequestFullscreen();
+  });
+
+  function showFrame(pointer) {
+    image.data.set(Module.HEAPU8.subarray(pointer, pointer + Width * Height * 4));
+    context.putImageData(image, 0, 0);
+    page.frames++;
+    syncIfChanged();
+  }
+
+  // -- Buttons ----------------------------------------------------------------------------
+  // A button is down while any key, pad input or finger holds it (as on the desktop).
+  var holders = new Array(19).fill(0);
+  function hold(button, down) {
+    if (button < 0) return;
+    var before = holders[button];
+    holders[button] = Math.max(0, before + (down ? 1 : -1));
+    if ((before === 0) !== (holders[button] === 0) && Module._webButton) {
+      Module._webButton(button, down ? 1 : 0);
+    }
+  }
+
+  // The README's Controls table. Letters by the character they type, the rest by place.
+  var byKey = { a: 12, b: 13, x: 14, y: 15, l: 10, r: 11, '+': 16, '=': 16, '-': 17 };
+  var byCode = {
+    ArrowUp: 0, ArrowLeft: 2, ArrowDown: 4, ArrowRight: 6,
+    Numpad8: 0, Numpad7: 1, Numpad4: 2, Numpad1: 3, Numpad2: 4, Numpad3: 5, Numpad6: 6, Numpad9: 7,
+    Enter: 12, NumpadEnter: 12, PageUp: 10, PageDown: 11, Escape: 8, Tab: 9, Backspace: 9,
+    NumpadAdd: 16, NumpadSubtract: 17, Space: 18,
+  };
+  var keysDown = {};
+  function buttonOfKey(event) {
+    if (event.code in byCode) return byCode[event.code];
+    var key = (event.key || '').toLowerCase();
+    return key in byKey ? byKey[key] : -1;
+  }
+  window.addEventListener('keydown', function (event) {
+    startAudio();
+    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    var button = buttonOfKey(event);
+    if (button < 0) return;
+    event.preventDefault();
+    if (keysDown[event.code] !== undefined) return; // the keyboard's own repeat
+    keysDown[event.code] = button;
+    hold(button, true);
+  });
+  window.addEventListener('keyup', function (event) {
+    var button = keysDown[event.code];
+    if (button === undefined) return;
+    event.preventDefault();
+    delete keysDown[event.code];
+    hold(button, false);
+  });
+  // Keys held when the page loses the focus would stay down.
+  window.addEventListener('blur', function () {
+    Object.keys(keysDown).forEach(function (code) { hold(keysDown[code], false); });
+    keysDown = {};
+  });
+
+  // The eight directions, from a vector (screen y grows downwards): up 0, up-left 1,
+  // left 2, down-left 3, down 4, down-right 5, right 6, up-right 7; -1 inside the dead zone.
+  function direction(x, y, dead) {
+    if (Math.hypot(x, y) < dead) return -1;
+    var sector = Math.round(Math.atan2(-x, -y) / (Math.PI / 4));
+    return (sector + 8) % 8;
+  }
+
+  // The browser's standard gamepad mapping: south A, east B, west X, north Y, shoulders
+  // L and R, back SELECT, start START, left-stick click; d-pad and left stick directions.
+  var padButtons = { 0: 12, 1: 13, 2: 14, 3: 15, 4: 10, 5: 11, 8: 9, 9: 8, 10: 18 };
+  var padHeld = {};
+  var padDirection = -1;
+  function pollGamepad() {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    var pad = null;
+    for (var i = 0; i < pads.length; i++) if (pads[i] && pads[i].connected) { pad = pads[i]; break; }
+    var pressed = {};
+    var dir = -1;
+    if (pad) {
+      Object.keys(padButtons).forEach(function (index) {
+        var b = pad.buttons[index];
+        if (b && b.pressed) pressed[index] = true;
+      });
+      var bt = pad.buttons;
+      var dx = (bt[15] && bt[15].pressed ? 1 : 0) - (bt[14] && bt[14].pressed ? 1 : 0);
+      var dy = (bt[13] && bt[13].pressed ? 1 : 0) - (bt[12] && bt[12].pressed ? 1 : 0);
+      dir = dx || dy ? direction(dx, dy, 0.5) : direction(pad.axes[0] || 0, pad.axes[1] || 0, 0.5);
+      if (Object.keys(pressed).length || dir >= 0) startAudio();
+    }
+    Object.keys(padButtons).forEach(function (index) {
+      if (!!pressed[index] !== !!padHeld[index]) hold(padButtons[index], !!pressed[index]);
+    });
+    padHeld = pressed;
+    if (dir !== padDirection) {
+      hold(padDirection, false);
+      hold(dir, true);
+      padDirection = dir;
+    }
+  }
+
+  // -- Touch: an on-screen stick and buttons, each finger on its own ---------------------
+  var stick = document.getElementById('stick');
+  var knob = document.getElementById('knob');
+  var stickPointer = null, stickDirection = -1;
+  function moveStick(event) {
+    var box = stick.getBoundingClientRect();
+    var radius = box.width / 2;
+    var x = (event.clientX - box.left - radius) / radius, y = (event.clientY - box.top - radius) / radius;
+    var length = Math.hypot(x, y);
+    if (length > 1) { x /= length; y /= length; }
+    knob.style.transform = 'translate(' + x * radius * 0.6 + 'px,' + y * radius * 0.6 + 'px)';
+    var dir = direction(x, y, 0.3);
+    if (dir !== stickDirection) {
+      hold(stickDirection, false);
+      hold(dir, true);
+      stickDirection = dir;
+    }
+  }
+  function releaseStick() {
+    stickPointer = null;
+    knob.style.transform = '';
+    hold(stickDirection, false);
+    stickDirection = -1;
+  }
+  stick.addEventListener('pointerdown', function (event) {
+    startAudio();
+    event.preventDefault();
+    if (stickPointer !== null) return;
+    stickPointer = event.pointerId;
+    stick.setPointerCapture(event.pointerId);
+    moveStick(event);
+  });
+  stick.addEventListener('pointermove', function (event) {
+    if (event.pointerId === stickPointer) moveStick(event);
+  });
+  ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (type) {
+    stick.addEventListener(type, function (event) {
+      if (event.pointerId === stickPointer) releaseStick();
+    });
+  });
+
+  Array.prototype.forEach.call(touch.querySelectorAll('button[data-button]'), function (el) {
+    var button = Number(el.dataset.button);
+    var pointers = new Set();
+    el.addEventListener('pointerdown', function (event) {
+      startAudio();
+      event.preventDefault();
+      el.setPointerCapture(event.pointerId);
+      if (pointers.size === 0) { hold(button, true); el.classList.add('held'); }
+      pointers.add(event.pointerId);
+    });
+    ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (type) {
+      el.addEventListener(type, function (event) {
+        if (!pointers.delete(event.pointerId)) return;
+        if (pointers.size === 0) { hold(button, false); el.classList.remove('held'); }
+      });
+    });
+    el.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  });
+
+  // The controls appear on a touch screen, and once a finger touches any screen.
+  function showTouch() {
+    if (!touch.hidden) return;
+    touch.hidden = false;
+    document.body.classList.add('touch');
+    fit();
+  }
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) showTouch();
+  window.addEventListener('touchstart', function () { startAudio(); showTouch(); }, { passive: true });
+  window.addEventListener('pointerdown', startAudio);
+
+  // -- Sound: browsers let it start only after a touch or a key ---------------------------
+  function startAudio() {
+    var audio = Module.webAudio;
+    if (audio && audio.context && audio.context.state !== 'running') {
+      audio.context.resume().catch(function () {});
+    }
+  }
+
+  // -- data/ in IndexedDB ------------------------------------------------------------------
+  // The program runs in /game and writes its save into data/ (and its replays into
+  // replays/). Those folders are ordinary memory; the files the program wrote in them are
+  // copied into /store, an IndexedDB mount, and written back within a frame of any change;
+  // at start they are copied back before main. (IDBFS keeps no links, and the shipped files
+  // in data/ are links to /assets: only the program's own files go to IndexedDB.) A browser
+  // without IndexedDB, or refusing it, still plays, and only forgets.
+  var Game = '/game', Store = '/store', Kept = ['data', 'replays'];
+  var stamps = '';
+  var syncing = false, again = false;
+
+  function ownFiles(folder) {
+    var FS = Module.FS, files = [];
+    try {
+      FS.readdir(folder).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var st = FS.lstat(folder + '/' + name);
+        if (FS.isFile(st.mode)) files.push({ name: name, stamp: st.mtime.getTime() + ':' + st.size });
+      });
+    } catch (e) {}
+    return files;
+  }
+  function fileStamps() {
+    return Kept.map(function (folder) {
+      return ownFiles(Game + '/' + folder).map(function (f) { return folder + '/' + f.name + ':' + f.stamp; }).join('|');
+    }).join('||');
+  }
+  // The store becomes a copy of the program's own files.
+  function copyToStore() {
+    var FS = Module.FS;
+    Kept.forEach(function (folder) {
+      var from = Game + '/' + folder, to = Store + '/' + folder;
+      var files = ownFiles(from), names = {};
+      files.forEach(function (f) {
+        names[f.name] = true;
+        FS.writeFile(to + '/' + f.name, FS.readFile(from + '/' + f.name));
+      });
+      ownFiles(to).forEach(function (f) { if (!names[f.name]) FS.unlink(to + '/' + f.name); });
+    });
+  }
+  function copyFromStore() {
+    var FS = Module.FS;
+    Kept.forEach(function (folder) {
+      ownFiles(Store + '/' + folder).forEach(function (f) {
+        FS.writeFile(Game + '/' + folder + '/' + f.name, FS.readFile(Store + '/' + folder + '/' + f.name));
+      });
+    });
+  }
+
+  function syncIfChanged() {
+    if (!page.persistent) return;
+    var now = fileStamps();
+    if (now === stamps) return;
+    if (syncing) { again = true; return; }
+    stamps = now;
+    syncing = true;
+    try {
+      copyToStore();
+      Module.FS.syncfs(false, function (error) {
+        syncing = false;
+        if (error) {
+          page.syncErrors++;
+          page.lastSyncError = String(error);
+          console.warn('Quopz could not store its data:', error);
+        } else {
+          page.syncs++;
+        }
+        if (again) { again = false; syncIfChanged(); }
+      });
+    } catch (e) {
+      syncing = false;
+      page.syncErrors++;
+      page.lastSyncError = String(e);
+      console.warn('Quopz could not store its data:', e);
+    }
+  }
+
+  function mountData() {
+    var FS = Module.FS;
+    FS.mkdir(Game);
+    Kept.forEach(function (folder) { FS.mkdir(Game + '/' + folder); });
+    var IDBFS = Module.IDBFS, available = false;
+    try { available = !!window.indexedDB; } catch (e) { available = false; }
+    if (!IDBFS || !available) return;
+    Module.addRunDependency('stored-files');
+    var done = false;
+    function finish(persistent) {
+      if (done) return;
+      done = true;
+      page.persistent = persistent;
+      if (persistent) {
+        try {
+          Kept.forEach(function (folder) {
+            try { FS.mkdir(Store + '/' + folder); } catch (e) {}
+          });
+          copyFromStore();
+          stamps = fileStamps();
+        } catch (e) {
+          console.warn('Quopz could not read its stored data:', e);
+          page.persistent = false;
+        }
+      }
+      Module.removeRunDependency('stored-files');
+    }
+    try {
+      FS.mkdir(Store);
+      FS.mount(IDBFS, {}, Store);
+      FS.syncfs(true, function (error) {
+        if (error) {
+          console.warn('Quopz could not read its stored data:', error);
+          page.lastSyncError = String(error);
+        }
+        finish(!error);
+      });
+      // A browser that never answers must not hold the game back.
+      setTimeout(function () { finish(false); }, 5000);
+    } catch (e) {
+      console.warn('Quopz cannot store its data here:', e);
+      page.lastSyncError = String(e);
+      finish(false);
+    }
+  }
+
+  // The program's files are in /assets; data/ links to them, so only what the program
+  // writes takes room in IndexedDB. The save file is the player's own from the start, a
+  // copy of the shipped first one (the game writes through a link, into the shipped file);
+  // a file the program wrote, or stored and copied back, is never replaced.
+  var Copied = { '2.png': true };
+  function linkAssets() {
+    var FS = Module.FS;
+    var assets;
+    try { assets = FS.readdir('/assets'); } catch (e) { return; }
+    assets.forEach(function (name) {
+      if (name === '.' || name === '..') return;
+      var at = Game + '/data/' + name, st = null;
+      try { st = FS.lstat(at); } catch (e) {}
+      if (st && !FS.isLink(st.mode)) return;
+      if (st) FS.unlink(at);
+      if (Copied[name]) FS.writeFile(at, FS.readFile('/assets/' + name));
+      else FS.symlink('/assets/' + name, at);
+    });
+    FS.chdir(Game);
+  }
+
+  fit();
+  (function poll() {
+    pollGamepad();
+    requestAnimationFrame(poll);
+  })();
+
+  return {
+    canvas: canvas,
+    showFrame: showFrame,
+    preRun: [mountData],
+    // After the preloaded files are in place, before main.
+    onRuntimeInitialized: function () { linkAssets(); page.ready = true; status.textContent = ''; },
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    setStatus: function (text) { if (!page.ready) status.textContent = text; },
+    onAbort: function (what) { status.textContent = 'Quopz stopped: ' + what; },
+    // The program's end (the console would go back to its launcher).
+    onExit: function () { status.textContent = 'Quopz has ended. Reload the page to play again.'; },
+    webButtonHold: hold,
+  };
+})();
