@@ -3,6 +3,7 @@
 #include "app/assets.h"
 #include "board/board_view.h"
 #include "gfx/draw.h"
+#include "modes/game_clock.h"
 #include "save/save_file.h"
 
 
@@ -72,7 +73,7 @@ void drawNoMissHud() { standardPanel(records.noMissHighScore); }
 
 void drawTimerHud() {
     background();
-    const int seconds = playState.timeLeft.load();
+    const int seconds = timeLeftSeen();
     // The box flashes red on every other second of the last eight.
     const bool warn = seconds == 0 || seconds == 2 || seconds == 4 || seconds == 6 || seconds == 8;
     if (warn)

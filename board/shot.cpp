@@ -9,15 +9,16 @@
 
 namespace {
 
-// One column or row seen from the shooter.
+// One column or row of a board (the game's, or a copy thought on) seen from the shooter.
 struct Line {
+    Board* cells;
     LineKind kind;
     int index;    // the column (Top, Bottom) or row (Left, Right)
     int away;     // +1 when positions grow away from the shooter, -1 otherwise
     int endValue; // where a quop leaving the board stops being drawn
 
     Cell& at(int position) const {
-        return kind == LineKind::Column ? board[index][position] : board[position][index];
+        return kind == LineKind::Column ? (*cells)[index][position] : (*cells)[position][index];
     }
     // The coordinate that runs along the line, and its target.
     int32_t& along(Cell& c) const { return kind == LineKind::Column ? c.y : c.x; }
@@ -26,15 +27,40 @@ struct Line {
     bool reached(int coordinate, int v) const { return away > 0 ? coordinate >= v : coordinate <= v; }
 };
 
-Line lineFacing(ShooterSide side, int shooterIndex) {
+Line lineFacing(Board& cells, ShooterSide side, int shooterIndex) {
     const int i = shooterIndex - 1;
     switch (side) {
-        case Top: return {LineKind::Column, i, +1, 240};
-        case Right: return {LineKind::Row, i, -1, 0};
-        case Bottom: return {LineKind::Column, i, -1, 0};
-        case Left: return {LineKind::Row, i, +1, 240};
+        case Top: return {&cells, LineKind::Column, i, +1, 240};
+        case Right: return {&cells, LineKind::Row, i, -1, 0};
+        case Bottom: return {&cells, LineKind::Column, i, -1, 0};
+        case Left: return {&cells, LineKind::Row, i, +1, 240};
     }
-    return {LineKind::Column, i, +1, 240};
+    return {&cells, LineKind::Column, i, +1, 240};
+}
+
+// Where a fired quop meets its line: the first quop from the shooter (hit), the last one
+// (far), and the first gap from the hit quop on (gap); -1 for none.
+struct Landing {
+    int hit = -1, far = -1, gap = -1;
+};
+
+Landing landingOn(const Line& line) {
+    Landing l;
+    for (int step = 0; step < BoardSize; ++step) {
+        const int pos = line.away > 0 ? step : BoardSize - 1 - step;
+        if (line.at(pos).kind == 0) continue;
+        if (l.hit < 0) l.hit = pos;
+        l.far = pos;
+    }
+    if (l.hit < 0) return l;
+    for (int pos = l.hit;; pos += line.away) {
+        if (line.at(pos).kind == 0) {
+            l.gap = pos;
+            break;
+        }
+        if (pos == l.far) break;
+    }
+    return l;
 }
 
 void shotFrame() {
@@ -68,28 +94,66 @@ void shiftLine(const Line& line, int hit, int last, int firedKind) {
     line.along(hitCell) = line.alongTarget(hitCell) = restPosition(hit);
 }
 
-void collectFrom(int column, int row, int kind, GroupList& list, std::array<std::array<bool, 10>, 10>& seen) {
+void collectFrom(const Board& cells, int column, int row, int kind, GroupList& list,
+                 std::array<std::array<bool, 10>, 10>& seen) {
     seen[column][row] = true;
     static constexpr int dx[4] = {0, 1, 0, -1};  // up, right, down, left
     static constexpr int dy[4] = {-1, 0, 1, 0};
     for (int d = 0; d < 4; ++d) {
         const int c = column + dx[d], r = row + dy[d];
         if (c < 0 || c >= BoardSize || r < 0 || r >= BoardSize) continue;
-        if (board[c][r].kind != kind || seen[c][r]) continue;
-        collectFrom(c, r, kind, list, seen);
+        if (cells[c][r].kind != kind || seen[c][r]) continue;
+        collectFrom(cells, c, r, kind, list, seen);
     }
     if (list.length < 10) list.cells[list.length++] = {column, row};
     else list.cells[9] = {column, row};
 }
 
+// Empties on `cells` every group of three or more through the line, noting their sizes and
+// quops in `shot`; `byKind` (may be null) counts the quops by kind.
+void explodeGroups(Board& cells, LineKind kind, int line, ShotSummary& shot, std::array<int, 6>* byKind) {
+    shot.quops = 0;
+    shot.groupCount = 0;
+    shot.groupSizes.fill(0);
+    GroupList group;
+    for (int p = 0; p < BoardSize; ++p) {
+        const int column = kind == LineKind::Column ? line : p;
+        const int row = kind == LineKind::Column ? p : line;
+        collectGroup(cells, column, row, group);
+        if (group.length >= 3) {
+            for (int i = 0; i < group.length; ++i) {
+                Cell& cell = cells[group.cells[i].column][group.cells[i].row];
+                if (byKind) (*byKind)[cell.kind - 1] += 1;
+                cell.kind = 0;
+                shot.quops += 1;
+            }
+            shot.groupSizes[shot.groupCount++] = group.length;
+        }
+        group.length = 0;
+    }
+}
+
 }  // namespace
 
-void collectGroup(int column, int row, GroupList& list) {
+void collectGroup(const Board& cells, int column, int row, GroupList& list) {
     list.length = 0;
-    const int kind = board[column][row].kind;
+    const int kind = cells[column][row].kind;
     if (kind == 0) return;
     std::array<std::array<bool, 10>, 10> seen{};
-    collectFrom(column, row, kind, list, seen);
+    collectFrom(cells, column, row, kind, list, seen);
+}
+
+void collectGroup(int column, int row, GroupList& list) { collectGroup(board, column, row, list); }
+
+ShotSummary thinkShot(Board& cells, ShooterSide side, int shooterIndex, int kind) {
+    ShotSummary shot;
+    const Line line = lineFacing(cells, side, shooterIndex);
+    const Landing l = landingOn(line);
+    if (l.hit < 0) return shot;
+    shiftLine(line, l.hit, l.gap >= 0 ? l.gap : l.far, kind);
+    explodeGroups(cells, line.kind, line.index, shot, nullptr);
+    if (shot.groupCount > 0) shot.score = shotScore(shot);
+    return shot;
 }
 
 int shotScore(const ShotSummary& shot) {
@@ -100,25 +164,7 @@ int shotScore(const ShotSummary& shot) {
 
 void resolveGroups(LineKind kind, int line) {
     ShotSummary& last = playState.lastShot;
-    last.quops = 0;
-    last.groupCount = 0;
-    last.groupSizes.fill(0);
-    GroupList group;
-    for (int p = 0; p < BoardSize; ++p) {
-        const int column = kind == LineKind::Column ? line : p;
-        const int row = kind == LineKind::Column ? p : line;
-        collectGroup(column, row, group);
-        if (group.length >= 3) {
-            for (int i = 0; i < group.length; ++i) {
-                Cell& cell = board[group.cells[i].column][group.cells[i].row];
-                playState.quopsExplodedByKind[cell.kind - 1] += 1;
-                cell.kind = 0;
-                last.quops += 1;
-            }
-            last.groupSizes[last.groupCount++] = group.length;
-        }
-        group.length = 0;
-    }
+    explodeGroups(board, kind, line, last, &playState.quopsExplodedByKind);
     shotFrame();
     if (last.groupSizes[0] == 0) {
         takeMissPenalty();
@@ -141,7 +187,7 @@ void resolveGroups(LineKind kind, int line) {
 
 void fireShot() {
     PlayState& p = playState;
-    const Line line = lineFacing(p.shooterSide, p.shooterIndex);
+    const Line line = lineFacing(board, p.shooterSide, p.shooterIndex);
     p.shots += 1;
     // Ready again however the shot ends (leaving the program unwinds it under the harness,
     // and the next run must not start with a quop in flight).
@@ -156,13 +202,8 @@ void fireShot() {
     quop.x = quop.targetX = rest.x + (p.shooterSide == Left) - (p.shooterSide == Right);
     quop.y = quop.targetY = rest.y + (p.shooterSide == Top) - (p.shooterSide == Bottom);
 
-    int hit = -1, far = -1;
-    for (int step = 0; step < BoardSize; ++step) {
-        const int pos = line.away > 0 ? step : BoardSize - 1 - step;
-        if (line.at(pos).kind == 0) continue;
-        if (hit < 0) hit = pos;
-        far = pos;
-    }
+    const Landing landing = landingOn(line);
+    const int hit = landing.hit, far = landing.far, gap = landing.gap;
 
     if (hit < 0) {
         // An empty line: the quop crosses the board and is gone. No groups, no hook.
@@ -174,15 +215,11 @@ void fireShot() {
         line.alongTarget(quop) = hitCoordinate;
         flyUntil(line, hitCoordinate - 16 * line.away);  // touching the hit quop
 
-        int gap = -1;
+        // The quops up to the gap (or to the far end) are pushed one cell along.
+        const int lastPushed = gap >= 0 ? gap - line.away : far;
         for (int pos = hit;; pos += line.away) {
-            Cell& cell = line.at(pos);
-            if (cell.kind == 0) {
-                gap = pos;
-                break;
-            }
-            line.alongTarget(cell) += 16 * line.away;
-            if (pos == far) break;
+            line.alongTarget(line.at(pos)) += 16 * line.away;
+            if (pos == lastPushed) break;
         }
         flyUntil(line, hitCoordinate);
 

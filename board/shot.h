@@ -29,7 +29,16 @@ struct GroupList {
 };
 // Collects the same-kind quops connected to (column, row), deepest first, the starting
 // cell last. A group of more than ten lists ten: later cells overwrite the tenth entry.
+// On the game's board, or on any other (a copy a player thinks on).
 void collectGroup(int column, int row, GroupList& list);
+void collectGroup(const Board& cells, int column, int row, GroupList& list);
+
+// A shot thought through on a copy of a board, as fireShot plays it on the game's, without
+// frames, sound, counters or scores: the quop of `kind` fired from `side` at `shooterIndex`
+// lands and pushes its line, and every group of three or more through the line explodes,
+// leaving `cells` as the shot would leave the board. Returns its groups, quops and score
+// (no groups: nothing exploded, or the line was empty and the quop crossed the board).
+ShotSummary thinkShot(Board& cells, ShooterSide side, int shooterIndex, int kind);
 
 // Points of one shot: the sum of 2n - 3 over its groups, times the number of groups.
 int shotScore(const ShotSummary& shot);

@@ -36,6 +36,7 @@ void checkReplay(const Replay& r) {
         if (input.item == platform::LogItem::Press || input.item == platform::LogItem::Release)
             require(input.value >= 0 && input.value <= 18, "no such button");
         if (input.item == platform::LogItem::Wait) require(input.value >= 1, "a wait of no polls");
+        if (input.item == platform::LogItem::Tick) require(input.value >= 0, "a tick seen by no reading");
     }
     for (int kind : r.end.board) require(kind >= 0 && kind <= 6, "no such quop");
     require(r.end.currentPlayer >= 0 && r.end.currentPlayer <= 6, "no such player at the end");

@@ -10,8 +10,8 @@ int volumeDelta = 0;
 namespace {
 
 // One volume value moved by the step, in a wider type: the save file may hold any int.
-int steppedVolume(int value, int limit) {
-    const long long v = static_cast<long long>(value) + volumeDelta;
+int steppedVolume(int value, int delta, int limit) {
+    const long long v = static_cast<long long>(value) + delta;
     if (v <= 0) return 0;
     if (v > limit) return limit;
     return static_cast<int>(v);
@@ -54,11 +54,14 @@ void releaseDirection(HeldDirections& held, int button) {
     }
 }
 
-void stepVolume(int limit) {
-    if (volumeDelta == 0) return;
-    settings.volume = steppedVolume(settings.volume, limit);
-    settings.spareVolume = steppedVolume(settings.spareVolume, limit);
+void moveVolume(int delta, int limit) {
+    settings.volume = steppedVolume(settings.volume, delta, limit);
+    settings.spareVolume = steppedVolume(settings.spareVolume, delta, limit);
     applyVolume();
+}
+
+void stepVolume(int limit) {
+    if (volumeDelta != 0) moveVolume(volumeDelta, limit);
 }
 
 void handleScreenEvent(const SDL_Event& event, const ScreenKeys& keys) {

@@ -40,9 +40,11 @@ void releaseDirection(HeldDirections& held, int button);
 
 // The volume keys' limits on a screen: the menus have no upper one.
 constexpr int NoVolumeLimit = INT_MAX;
-// Moves volume and spareVolume by volumeDelta, each 0 at the least and `limit` at the
-// most, and gives the volume to the mixer; nothing while no key is held. Whatever values
-// the save file held, the step never overflows.
+// Moves volume and spareVolume by `delta`, each 0 at the least and `limit` at the most,
+// and gives the volume to the mixer. Whatever values the save file held, the step never
+// overflows.
+void moveVolume(int delta, int limit);
+// A frame's volume step: moveVolume by volumeDelta; nothing while no key is held.
 void stepVolume(int limit);
 
 // A screen's buttons as data: what each button-down does (nullptr: nothing).

@@ -87,7 +87,7 @@ bool limitReached(const ChallengeLevel& l) {
     const PlayState& p = playState;
     switch (l.limit) {
         case L::None: return false;
-        case L::Time: return p.timeLeft < 0;
+        case L::Time: return timeLeftSeen() < 0;
         case L::Shots: return p.shots >= l.shotLimit;
         case L::Miss: return p.consecutiveMisses > 0;
     }

@@ -5,6 +5,10 @@
 
 void secondTick() { playState.timeLeft -= 1; }
 
+int timeLeftSeen() {
+    return platform::readWithTicks([] { return int(playState.timeLeft.load()); });
+}
+
 void startSecondTimer() { platform::startSecondTicker(secondTick); }
 
 void stopSecondTimer() { platform::stopSecondTicker(); }

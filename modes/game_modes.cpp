@@ -23,7 +23,7 @@
 namespace {
 
 void outOfTime() {
-    if (playState.timeLeft < 0) playState.endFlag = 2;
+    if (timeLeftSeen() < 0) playState.endFlag = 2;
 }
 void missed() {
     if (playState.consecutiveMisses > 0) playState.endFlag = 2;

@@ -93,12 +93,12 @@ void moveShooter() {
 
 namespace {
 
-// What each button does during play; held directions and the volume keys (3 a frame) are
-// the shared screen keys'.
+// What each button does during play; held directions and the volume keys are the shared
+// screen keys'.
 const ScreenKeys playKeys = {
     &playState.heldDirections,
     true,
-    3,
+    PlayVolumeStep,
     buttonTable({
         {Buttons::Start, pauseGame},
         {Buttons::Select, showObjective},
@@ -120,7 +120,7 @@ const ScreenKeys playKeys = {
 void readPlayInput() {
     if (drainScreenEvents(playKeys)) return;  // left for the menus
     if (repeatDue()) moveShooter();
-    stepVolume(200);
+    stepVolume(PlayVolumeLimit);
 }
 
 namespace {

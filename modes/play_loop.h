@@ -24,3 +24,7 @@ void returnToGame();
 
 // One shooter step for the held directions (used on the frames where repeatPhase allows).
 void moveShooter();
+
+// The volume keys in a game: this much a frame while one is held, up to this.
+constexpr int PlayVolumeStep = 3;
+constexpr int PlayVolumeLimit = 200;

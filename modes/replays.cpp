@@ -7,7 +7,9 @@
 #include "gfx/starfield.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
+#include "modes/game_clock.h"
 #include "modes/game_modes.h"
+#include "modes/play_loop.h"
 #include "modes/tutorial.h"
 #include "platform/command_line.h"
 #include "platform/platform.h"
@@ -18,7 +20,6 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
-#include <unistd.h>
 
 const char* const ReplayFolder = "replays";
 
@@ -76,7 +77,7 @@ ReplayStart startState() {
     s.mode = p.mode;
     s.currentPlayer = p.currentPlayer;
     s.playerCount = p.playerCount;
-    s.timeLeft = p.timeLeft;
+    s.timeLeft = timeLeftSeen();
     s.survivalTime = p.survivalTime;
     s.turnsLeft = p.turnsLeft;
     s.repeatPhase = repeatPhase;
@@ -140,23 +141,6 @@ std::string dateNow() {
     return text;
 }
 
-// Written whole under a temporary name, then renamed over the old file: a replay is
-// either the old one or the new one. A failure leaves the old file and is not reported.
-bool writeFileAtomically(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".new";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 void keepRecording() {
     Replay& r = session.current;
     r.input = platform::takeRecording();
@@ -167,17 +151,23 @@ void keepRecording() {
     const bool folder = mkdir(ReplayFolder, 0755) == 0 || errno == EEXIST;
     const std::string to = session.recordTo;
     session.recordTo.clear();
-    if (!to.empty()) writeFileAtomically(to, text);
-    else if (folder) writeFileAtomically(std::string(ReplayFolder) + "/last.qrp", text);
+    // Each replay replaces its file as the save file is replaced: whole, under a temporary
+    // name of its own, so two copies of the game ending games at once never cut each
+    // other's replay short. A replay that cannot be written is skipped.
+    if (!to.empty()) replaceFileWhole(to.c_str(), text);
+    else if (folder) replaceFileWhole((std::string(ReplayFolder) + "/last.qrp").c_str(), text);
     if (!folder) return;
     const auto layout = fieldsInFileOrder();
     for (int i = 0; i < RecordReplayCount; ++i) {
         int field = 0;
         while (layout[field] != &(records.*recordFiles[i].record)) ++field;
         if (records.*recordFiles[i].record > session.saveAtStart[field])
-            writeFileAtomically(recordReplayPath(i), text);
+            replaceFileWhole(recordReplayPath(i).c_str(), text);
     }
 }
+
+// The watcher's volume keys, as in play: the game being played back never sees them.
+void watcherVolume(int direction) { moveVolume(direction * PlayVolumeStep, PlayVolumeLimit); }
 
 void judgePlayback() {
     const Replay& r = session.toPlay;
@@ -308,6 +298,7 @@ void playLoadedReplay() {
     session.playNext = true;
     const Replay& r = session.toPlay;
     applyStart(r.start);
+    platform::setWatcherVolume(watcherVolume);
     playRandomTrack();
     switch (r.game) {
         case ReplayGame::FreePlay: startFreePlay(); break;

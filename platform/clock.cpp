@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <sys/time.h>
+#include <thread>
 
 namespace platform {
 
@@ -19,14 +20,37 @@ FPSmanager frameClock;
 // can come at any point of it: a tick already loaded here still lands, at the moment of
 // stopping, and none after.
 Uint32 onTimer(Uint32 interval, void*) {
-    if (TickFunction tick = tickerState.tick.load()) {
-        tick();
-        tickerState.landed += 1;
-    }
+    if (TickFunction tick = tickerState.tick.load()) landTick(tick);
     return interval;
 }
 
 }  // namespace
+
+void landTick(TickFunction tick) {
+    tickerState.landings += 1;
+    tick();
+    tickerState.landings += 1;
+}
+
+int readWithTicks(int (*read)()) {
+    if (logState.mode == LogState::Mode::Playing) {
+        deliverTicksSeen();
+        return read();
+    }
+    for (;;) {
+        const unsigned before = tickerState.landings.load();
+        if (before % 2 == 0) {
+            const int value = read();
+            if (tickerState.landings.load() == before) {
+                logTicksSeen(before / 2);
+                return value;
+            }
+        }
+        // A tick is landing on the timer thread: a handful of instructions, unless this
+        // single core runs us instead.
+        std::this_thread::yield();
+    }
+}
 
 void initFrameClock() {
     SDL_initFramerate(&frameClock);
@@ -36,7 +60,7 @@ void initFrameClock() {
 void waitFrame() {
     if (machine == Machine::Headless) advanceVirtualTime(1000);
     else SDL_framerateDelay(&frameClock);
-    logTicks();
+    if (machine == Machine::Headless) landTicksAfterPacing();
 }
 
 void delay(Uint32 ms) {
@@ -54,7 +78,6 @@ void delay(Uint32 ms) {
             SDL_Delay(std::min<Uint32>(left, 1000 / 30));
         }
     }
-    logTicks();
 }
 
 Uint32 nowMs() {
@@ -72,17 +95,17 @@ std::time_t wallClock() {
 void idleWait() {
     if (machine == Machine::Headless) {
         advanceVirtualTime(1000);
-        logTicks();
         logStepEnds();
         headlessStep(false);
+        watcherFrame();
         return;
     }
     // A wait without frames still goes at the frame rate: the desktop keeps a core free,
     // and a held volume key moves the volume as fast as during play. (The failure screen
     // waits before the frame clock exists.)
     SDL_Delay(1000 / 30);
-    logTicks();
     logStepEnds();
+    watcherFrame();
 }
 
 void startSecondTicker(TickFunction tick) {

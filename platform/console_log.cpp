@@ -50,12 +50,18 @@ const LoggedInput* nextInput() {
     return &inputs[logState.next];
 }
 
-// A watcher's button (but the volume keys) or close of the window ends the playback.
+// A watcher's button but the volume keys, or a close of the window, ends the playback; the
+// volume keys are the watcher's own. Nothing reaches the game, which plays its log alone.
 void watchForTheEnd() {
     bool end = false;
     for (const SDL_Event& e : inputState.pending) {
         if (e.type == SDL_QUIT) end = true;
-        if (e.type == SDL_JOYBUTTONDOWN && !isVolumeKey(e.jbutton.button)) end = true;
+        if (e.type != SDL_JOYBUTTONDOWN && e.type != SDL_JOYBUTTONUP) continue;
+        const int button = e.jbutton.button;
+        const bool down = e.type == SDL_JOYBUTTONDOWN;
+        // As in play: a press sets the step, the release of either key ends it.
+        if (isVolumeKey(button)) logState.watcherVolume = !down ? 0 : button == Buttons::VolUp ? 1 : -1;
+        else if (down) end = true;
     }
     inputState.pending.clear();
     inputState.pressQueued.fill(false);
@@ -65,12 +71,15 @@ void watchForTheEnd() {
     exitToLauncher();
 }
 
+void (*watcherVolumeStep)(int direction) = nullptr;
+
 }  // namespace
 
 void startRecording() {
     logState = LogState{};
     logState.mode = LogState::Mode::Recording;
-    logState.ticksLogged = tickerState.landed.load();
+    // A tick landing this moment is after the start: the next reading logs it.
+    logState.ticksLogged = tickerState.landings.load() / 2;
 }
 
 bool recording() { return logState.mode == LogState::Mode::Recording; }
@@ -93,6 +102,15 @@ void startPlayback(const ConsoleLog& log, bool watching) {
 
 bool playingBack() { return logState.mode == LogState::Mode::Playing; }
 
+void setWatcherVolume(void (*step)(int direction)) { watcherVolumeStep = step; }
+
+void watcherFrame() {
+    if (logState.mode != LogState::Mode::Playing || !logState.watching) return;
+    takeWindowEvents();
+    watchForTheEnd();
+    if (logState.watcherVolume != 0 && watcherVolumeStep) watcherVolumeStep(logState.watcherVolume);
+}
+
 bool stopPlayback() {
     const bool whole = logState.next == logState.log.inputs.size();
     logState.mode = LogState::Mode::Off;
@@ -104,6 +122,7 @@ std::string playbackProblem() { return logState.problem; }
 int logStep() { return logState.step; }
 
 void logStepEnds() {
+    logState.readings = 0;
     if (logState.mode == LogState::Mode::Recording) {
         logState.step += 1;
         logState.emptyPolls = 0;
@@ -120,22 +139,21 @@ void logStepEnds() {
     if (logState.step > logState.log.steps) diverge(logState.log.steps, "the game went on past its recorded end");
 }
 
-void logTicks() {
-    if (logState.mode == LogState::Mode::Recording) {
-        const unsigned landed = tickerState.landed.load();
-        while (logState.ticksLogged != landed) {
-            append(LogItem::Tick, 0);
-            ++logState.ticksLogged;
-        }
-        return;
-    }
+void logTicksSeen(unsigned ticksLanded) {
+    if (logState.mode != LogState::Mode::Recording) return;
+    for (; logState.ticksLogged != ticksLanded; ++logState.ticksLogged) append(LogItem::Tick, logState.readings);
+    logState.readings += 1;
+}
+
+void deliverTicksSeen() {
     if (logState.mode != LogState::Mode::Playing) return;
     while (const LoggedInput* input = nextInput()) {
-        if (input->item != LogItem::Tick) break;
+        if (input->item != LogItem::Tick || input->value != logState.readings) break;
         ++logState.next;
         // A tick may land as the clock stops: the playback delivers it all the same.
         if (TickFunction tick = tickerState.last) tick();
     }
+    logState.readings += 1;
 }
 
 int playbackPoll(SDL_Event* event) {

@@ -4,8 +4,8 @@
 // A step is what the harness calls one (headless.h): a presented frame or an idle poll of
 // a wait without frames; the game's first step is 0, and each presented frame or idle poll
 // ends one. Within a step the log keeps, in the order the game met them: every console
-// event the game polled, every tick of the one-second game clock at the point of the step
-// where the main thread saw it (after the frame's pacing, or after an idle poll's wait),
+// event the game polled, every tick of the one-second game clock at the reading of the time
+// left that first saw it (platform.h, readWithTicks; the step's readings counted from 0),
 // the polls that found nothing where something followed them in the same step, and the
 // game's own checks (after every shot) that a replay must meet at the same point.
 //
@@ -23,7 +23,7 @@ enum class LogItem : uint8_t {
     Release,  // value: the button
     Quit,     // the console's quit event
     Leave,    // the player left the program (a second close of the window)
-    Tick,     // one tick of the game clock
+    Tick,     // one tick of the game clock; value: the step's reading that saw it, from 0
     Wait,     // value: polls in a row that found no event, before the next item
     Check     // value: the game's count, check: its digest of the game (modes/replays.cpp)
 };
@@ -49,12 +49,17 @@ ConsoleLog takeRecording();
 
 // Playback: from now on the game's polls, ticks and wall clock come from `log` alone, at
 // the steps where they were recorded; the machine's own buttons and timer reach the game
-// no more. `watching`: on a desktop, a button of the player's (but the volume keys) or a
-// close of the window ends the playback through the leave handler. When the game goes apart
+// no more. `watching`: on a desktop, a button of the player's (but the volume keys, which
+// are the watcher's own: setWatcherVolume) or a close of the window ends the playback
+// through the leave handler. When the game goes apart
 // from the log (an input left untaken at the end of its step, a check that differs, a step
 // beyond the log's end) the playback stops through the leave handler too, and
 // playbackProblem() tells where.
 void startPlayback(const ConsoleLog& log, bool watching);
+// While watching, the player's volume keys never reach the game but still move the volume:
+// `step` runs once every frame (each presented frame or idle poll) while one is held, with
+// +1 for VOL+ and -1 for VOL-. The game's replay module sets it.
+void setWatcherVolume(void (*step)(int direction));
 bool playingBack();
 // Ends the playback. Returns whether every input of the log was taken.
 bool stopPlayback();

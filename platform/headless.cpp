@@ -27,15 +27,25 @@ SDL_Surface* copyOfScreen() {
     return SDL_ConvertSurface(s, s->format, SDL_SWSURFACE);
 }
 
+// One tick of the clock, when it runs, as the timer thread lands it; none in a playback,
+// which delivers its log's ticks alone.
+void landExtraTick() {
+    TickFunction tick = tickerState.tick.load();
+    if (tick && logState.mode != LogState::Mode::Playing) landTick(tick);
+}
+
 }  // namespace
+
+void landTicksAfterPacing() {
+    for (; headlessState.ticksAfterPacing > 0; --headlessState.ticksAfterPacing) landExtraTick();
+}
 
 void advanceVirtualTime(long long units) {
     headlessState.now += units;
     while (TickFunction tick = tickerState.tick.load()) {
         if (logState.mode == LogState::Mode::Playing || headlessState.now < headlessState.nextTick) break;
         headlessState.nextTick += 30000;
-        tick();
-        tickerState.landed += 1;
+        landTick(tick);
     }
 }
 
@@ -88,6 +98,8 @@ void Script::release(int step, int button) { events.emplace(step, buttonEvent(bu
 void sendPress(int button) { queueButton(button, true); }
 void sendRelease(int button) { queueButton(button, false); }
 void sendCloseRequest() { ++headlessState.closesWaiting; }
+void landTickNow() { landExtraTick(); }
+void landTickAfterPacing() { ++headlessState.ticksAfterPacing; }
 void sendQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;

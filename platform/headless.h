@@ -81,6 +81,14 @@ void sendRelease(int button);
 void sendQuit();
 void sendCloseRequest();
 
+// The one-second clock ticks on SDL's timer thread on the desktop, so a tick may land at any
+// moment of a frame; under the harness its ticks land on virtual time, at the frames' pacing.
+// A test may land one more tick, while the clock runs and no playback is going on: now (from
+// onFrame or onIdle: while the frame is shown), or at the end of the coming pacing wait,
+// after the frame clock's wait and before the game goes on with the frame.
+void landTickNow();
+void landTickAfterPacing();
+
 // Runs `program` (normally app's runProgram) under the script; returns when it leaves.
 Result run(const Script& script, const std::function<void()>& program);
 

@@ -66,6 +66,12 @@ std::time_t wallClock();
 using TickFunction = void (*)();
 void startSecondTicker(TickFunction tick);
 void stopSecondTicker();
+// The main thread's reading of what the ticks change (the game clock's time left): `read`
+// runs at a moment when no tick is landing, and its value is returned. A tick belongs to the
+// frame and the point where the game saw it: a recording logs here the ticks landed since
+// its last reading, and a playback delivers here, just before `read`, the ticks its log holds
+// for this reading (the ticker's function runs once for each).
+int readWithTicks(int (*read)());
 
 // Where the launcher lives, and the process's end once the game has shut its libraries:
 // change to the launcher's folder and replace the process with it; when there is no

@@ -64,18 +64,25 @@ struct HeadlessState {
     // Close requests of the script that have come, waiting for takeWindowEvents as the
     // desktop's wait in SDL's queue.
     int closesWaiting = 0;
+    // Ticks a test asked to land at the end of the coming pacing wait (headless::landTickAfterPacing).
+    int ticksAfterPacing = 0;
 };
 
 // Owned by clock.cpp. `tick` is written on the main thread and read by SDL's timer thread
 // on every tick; `timer` is the main thread's alone.
-// `landed` counts the ticks that ran, for a recording to see at the end of each step;
+// `landings` goes up by one as a tick begins to land and by one as it has landed: odd while
+// a tick is landing, twice the ticks landed otherwise. The main thread reads the time left
+// between two equal, even counts, so a recording knows exactly which ticks it saw.
 // `last` is the tick of the latest start, which a playback delivers.
 struct TickerState {
     std::atomic<TickFunction> tick{nullptr};
     SDL_TimerID timer = nullptr;
-    std::atomic<unsigned> landed{0};
+    std::atomic<unsigned> landings{0};
     TickFunction last = nullptr;
 };
+// Runs `tick` as a landing of the ticker (on the timer thread, or on the main thread under
+// the harness).
+void landTick(TickFunction tick);
 
 // Owned by console_log.cpp: the log being recorded or played back (console_log.h).
 struct LogState {
@@ -86,8 +93,10 @@ struct LogState {
     std::size_t nextClock = 0;  // playback: the next wall-clock reading
     int waitsTaken = 0;         // playback: empty polls taken of the next Wait
     int emptyPolls = 0;         // recording: polls that found nothing since the last item
-    unsigned ticksLogged = 0;   // recording: how many of tickerState.landed are in the log
+    unsigned ticksLogged = 0;   // recording: how many ticks landed are in the log
+    int readings = 0;           // readings of the time left in this step so far
     bool watching = false;
+    int watcherVolume = 0;      // watching: +1 while the player holds VOL+, -1 for VOL-
     int divergedAt = -1;
     std::string problem;
 };
@@ -125,17 +134,23 @@ Uint32 nowMs();
 // headless.cpp: one step of the script has passed (a frame or an idle poll)
 void headlessStep(bool framePresented);
 void advanceVirtualTime(long long units);
+// Lands the ticks a test asked for at the end of a pacing wait.
+void landTicksAfterPacing();
 
-// console_log.cpp: the log's side of a step's end, of a frame's pacing or an idle wait
-// (the ticks seen), and of a poll.
+// console_log.cpp: the log's side of a step's end, of a reading of the time left (the
+// ticks seen: `ticksLanded` of them in all), and of a poll.
 void logStepEnds();
-void logTicks();
+void logTicksSeen(unsigned ticksLanded);
+void deliverTicksSeen();
 int playbackPoll(SDL_Event* event);
 void logDelivered(const SDL_Event& event);
 void logEmptyPoll();
 void logLeave();
 // Playback: leaves the program when the log's next input is the player's leaving.
 void takeLoggedLeave();
+// Watching: the player's buttons of this frame or idle poll taken (the volume keys, or the
+// end of the playback), and the volume moved while a volume key is held.
+void watcherFrame();
 // The wall clock's reading `now`, as the log records or replaces it.
 long long loggedClock(long long now);
 

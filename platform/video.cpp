@@ -129,6 +129,7 @@ void presentFrame() {
     else redrawWindow();
     // The intro, a wipe and a shot in flight draw frames without reading the buttons.
     takeWindowEvents();
+    watcherFrame();
 }
 
 void toggleFullscreen() {

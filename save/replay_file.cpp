@@ -46,7 +46,7 @@ std::string itemToken(const LoggedInput& input) {
         case LogItem::Release: return std::string("-") + ButtonNames[input.value];
         case LogItem::Quit: return "quit";
         case LogItem::Leave: return "leave";
-        case LogItem::Tick: return "tick";
+        case LogItem::Tick: return "tick:" + std::to_string(input.value);
         case LogItem::Wait:
             if (input.value == 1) return "wait";
             std::snprintf(token, sizeof token, "wait*%d", input.value);
@@ -159,11 +159,13 @@ bool readItem(std::string_view word, LoggedInput& input) {
     }
     if (word == "quit") input.item = LogItem::Quit;
     else if (word == "leave") input.item = LogItem::Leave;
-    else if (word == "tick") input.item = LogItem::Tick;
     else if (word == "wait") input = {input.step, LogItem::Wait, 1, 0};
     else if (word.substr(0, 5) == "wait*") {
         input.item = LogItem::Wait;
         return readInt(word.substr(5), 2, MaxWaits, input.value);
+    } else if (word.substr(0, 5) == "tick:") {
+        input.item = LogItem::Tick;
+        return readInt(word.substr(5), 0, MaxItemsInLine, input.value);
     } else if (word.substr(0, 5) == "shot:") {
         const std::string_view rest = word.substr(5);
         const std::size_t colon = rest.find(':');

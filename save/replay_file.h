@@ -13,7 +13,7 @@
 #include <string>
 
 // The file's layout. Raised when the layout changes.
-constexpr int ReplayFormatVersion = 1;
+constexpr int ReplayFormatVersion = 2;
 // The rules' version. Raised by every change that can alter the outcome of a recorded game
 // (a rule, a random draw more or less, the set-up of a mode): replays of other rules are
 // not played, and scripts/rerecord.sh records the corpus anew.

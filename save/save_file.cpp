@@ -144,10 +144,10 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-// The file a save replaces: data/2.png itself, or the end of its chain of symbolic links,
-// so a save the player keeps elsewhere through a link stays there and the link stays a link.
-bool findSaveTarget(std::string& path) {
-    path = SaveFilePath;
+// The file a save replaces: `file` itself, or the end of its chain of symbolic links, so a
+// save the player keeps elsewhere through a link stays there and the link stays a link.
+bool findTarget(const char* file, std::string& path) {
+    path = file;
     for (int links = 0; links <= MaxLinks; ++links) {
         struct stat st;
         // A missing file is created, as the first save of a deleted one always was.
@@ -278,13 +278,16 @@ bool saveFileHeld = false;
 bool writeSaveFile() {
     takeQuopSpeedEntry();
     if (saveFileHeld) return false;
+    return replaceFileWhole(SaveFilePath, saveText());
+}
 
+bool replaceFileWhole(const char* file, const std::string& text) {
     std::string target;
-    if (!findSaveTarget(target)) return false;
+    if (!findTarget(file, target)) return false;
     struct stat old;
     const bool replacing = stat(target.c_str(), &old) == 0;
     if (replacing) {
-        // A read-only save is the player's to keep: root could replace it, but must not.
+        // A read-only file is the player's to keep: root could replace it, but must not.
         if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0) return false;
         if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
     } else if (errno != ENOENT) {
@@ -298,7 +301,7 @@ bool writeSaveFile() {
     const int fd = createTemporary(target, temporary);
     if (fd < 0) return false;
     bool ok = !replacing || saveFileCalls.fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && writeAll(fd, saveText()) && saveFileCalls.fsync(fd) == 0;
+    ok = ok && writeAll(fd, text) && saveFileCalls.fsync(fd) == 0;
     ok = saveFileCalls.close(fd) == 0 && ok;
     if (!ok || saveFileCalls.rename(temporary.c_str(), target.c_str()) != 0) {
         saveFileCalls.unlink(temporary.c_str());

@@ -6,6 +6,7 @@
 // the game modes and the record updates, written whole by writeSaveFile.
 #include <array>
 #include <cstddef>
+#include <string>
 
 enum ChallengeLevelState { Locked = 0, Open = 1, Completed = 2 };
 constexpr int LevelCount = 25;
@@ -77,6 +78,11 @@ void takeQuopSpeedEntry();
 // its folder after the rename does not undo that). The speed is taken from the Options
 // menu's entry first.
 bool writeSaveFile();
+
+// What writeSaveFile does with the save's text, for any file and text: the file at `path`
+// (or at the end of its links) replaced whole by `text`, through a temporary file of its
+// own, with the same guarantees and the same silence on failure. The replays are written so.
+bool replaceFileWhole(const char* path, const std::string& text);
 
 // While set, writeSaveFile writes nothing and returns false: someone else's game is being
 // played back (modes/replays.h), and the player's file stays as it was.

@@ -10,13 +10,21 @@
 
 headless::Result runOnBareMachine(const headless::Script& script, const std::function<void()>& body) {
     return headless::run(script, [&] {
-        platform::initSystem();
-        screen = platform::openScreen();
+        // SDL goes however the body ends: a script that stops it unwinds through here, and
+        // a video mode left open lets later code in the process change modes it cannot.
+        struct Sdl {
+            Sdl() {
+                platform::initSystem();
+                screen = platform::openScreen();
+            }
+            ~Sdl() {
+                screen = nullptr;
+                SDL_Quit();
+            }
+        } sdl;
         mapPalette();
         platform::initFrameClock();
         body();
-        screen = nullptr;
-        SDL_Quit();
     });
 }
 
@@ -31,6 +39,9 @@ void layBoard(const std::vector<std::string>& rows) {
             const char c = rows.at(y).at(x);
             board[x][y].kind = c == '.' ? 0 : c - '0';
             board[x][y].explosionDone = c == '.';  // empty cells have nothing left to animate
+            // Nor is anything part way through: an explosion cut short by an earlier test
+            // would otherwise go on from its frame when this cell next explodes.
+            board[x][y].explosionFrame = 0;
         }
     countBoard();
 }

@@ -323,6 +323,7 @@ TEST_F(GameModes, AMultiPlayerGameEndsAfterTheTurnLimitAndShowsEveryScore) {
 
 TEST(Turns, PassInOrderFromTheFirstPlayerAndCountAllShots) {
     // Three players, twenty turns, player 2 first.
+    const HandOverRestored restored;
     playState.playerCount = 3;
     playState.currentPlayer = 2;
     playState.turnsLeft = 20;
@@ -341,6 +342,7 @@ TEST(Turns, PassInOrderFromTheFirstPlayerAndCountAllShots) {
 
 TEST(Grants, FourFifthsOfTheQuopsRoundedUpAndTheRecordStoredAtOnce) {
     GameFolder folder;
+    const HandOverRestored restored;
     struct Case {
         int quops, granted;
     };

@@ -2,12 +2,13 @@
 // which `quopz --verify` plays again headless to the same end; broken files are refused with
 // status 2, changed ones fail with status 1 and the frame; the records keep their games.
 #include "run_executable.h"
+#include "save_faults.h"
 #include "test_support.h"
 
 #include "board/board.h"
+#include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
-#include "menus/menu_loop.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
 #include "modes/replays.h"
@@ -18,12 +19,19 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -62,7 +70,9 @@ struct Played {
 };
 
 // Plays to the results, notes what they show, goes on to the MainMenu and leaves.
-Played finishGame(Player& player, headless::Script& script, int stopAfter) {
+// `onStep`: what else happens at every step (Player::attach).
+Played finishGame(Player& player, headless::Script& script, int stopAfter,
+                  std::function<void(int step, bool idle)> onStep = {}) {
     Played played;
     // A step of the shooter meant for the game may end the results as it comes.
     auto backOnAMenu = [&player] { return onMenu(MainMenu) || onGrid(player); };
@@ -73,7 +83,7 @@ Played finishGame(Player& player, headless::Script& script, int stopAfter) {
     });
     // The MainMenu, or the level grid after a level: a quit event leaves from either.
     player.then(backOnAMenu, [] { headless::sendQuit(); });
-    player.attach(script);
+    player.attach(script, std::move(onStep));
     script.stopAfter(stopAfter);
     runGame(script);
     return played;
@@ -188,6 +198,75 @@ TEST_F(Replays, AGameLeftByClosingTheWindowTwiceVerifiesToWhereItWasLeft) {
     EXPECT_EQ(o.out.rfind("verified: FreePlay, 3 shots, ", 0), 0u) << o.out;
 }
 
+// The one-second clock ticks on SDL's timer thread on the desktop, so a tick lands at any
+// moment of a frame: while it is shown, after its pacing wait and before the end test, in
+// the middle of a shot. Wherever it lands, the recording must hold it where the game saw it:
+// a tick played back a frame late or early ends the game on another frame, and a shot fired
+// as the time runs out then is a shot of the game in one playing and not in the other.
+class ReplayClock : public Replays {};
+
+struct ClockCase {
+    const char* name;  // as --verify names the game
+    int mode;
+};
+
+TEST_F(ReplayClock, ATickLandingAtAnyMomentIsPlayedBackWhereTheGameSawIt) {
+    const ClockCase cases[] = {{"FixedTimer", FixedTimer}, {"RelativeTimer", RelativeTimer}};
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        player = Player{};
+        script = headless::Script{};
+        fs::remove(lastReplay());
+        planStart(player, c.mode);
+        // Shots a few frames apart until the last seconds, which the player waits out.
+        auto ready = [] { return !gameInPlay() || (inGame() && playState.shotReady); };
+        auto frames = std::make_shared<int>(0);
+        auto afterAFewFrames = [frames] { return !gameInPlay() || ++*frames % 6 == 0; };
+        player.then(inGame, [] {});
+        for (int i = 0; i < 300; ++i) {
+            player.then(ready, [this] {
+                if (gameInPlay() && playState.timeLeft > 3) player.tap(Buttons::A);
+            });
+            player.then(ready, [this] {
+                if (gameInPlay()) player.tap(Buttons::Right, 3);
+            });
+            player.then(afterAFewFrames, [] {});
+        }
+        int between = 0, inShots = 0;
+        bool firedAtTheEnd = false;
+        auto landTicks = [&](int step, bool idle) {
+            if (idle || !inGame()) return;
+            const bool inShot = !playState.shotReady;
+            auto land = [&](bool now) {
+                if (now) headless::landTickNow();
+                else headless::landTickAfterPacing();
+                ++(inShot ? inShots : between);
+            };
+            if (playState.timeLeft == 0 && !inShot && !firedAtTheEnd) {
+                // The time runs out after a frame's pacing, as the player fires once more.
+                land(false);
+                headless::sendPress(Buttons::A);
+                headless::sendRelease(Buttons::A);
+                firedAtTheEnd = true;
+            } else if (playState.timeLeft <= 3) {
+                // The clock's own ticks bring it to its end.
+            } else if (step % 4 == 0) {
+                // Now and after the pacing in turn.
+                land(step % 8 == 0);
+            }
+        };
+        const Played played = finishGame(player, script, 12000, landTicks);
+        ASSERT_TRUE(firedAtTheEnd);
+        EXPECT_GT(between, 5);
+        EXPECT_GT(inShots, 10);
+        const Outcome o = runQuopz({"--verify", lastReplay()});
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::string expected = std::string("verified: ") + c.name + ", " + std::to_string(played.shots) + " shots, ";
+        EXPECT_EQ(o.out.rfind(expected, 0), 0u) << o.out;
+    }
+}
+
 struct BrokenCase {
     const char* name;
     std::string (*damage)(const std::string& replay);
@@ -210,6 +289,9 @@ TEST_F(Replays, ABrokenOrChangedReplayIsRefusedOrFailsAtItsFrame) {
         {"cut short in its last line", [](const std::string& r) { return r.substr(0, r.size() - 3); }, 2, "cut short"},
         {"cut short after the inputs",
          [](const std::string& r) { return r.substr(0, r.find("\nend ") + 1); }, 2, "\"end\""},
+        // Format 1 logged a tick where the frame's pacing ended, not where the game saw it.
+        {"of the format before", [](const std::string& r) { return replaced(r, "quopz-replay 2\n", "quopz-replay 1\n"); },
+         2, "a replay in format 1; this Quopz reads format 2"},
         {"of another rules version", [](const std::string& r) { return replaced(r, "rules 1\n", "rules 2\n"); }, 2,
          "rules version 2"},
         {"a byte changed into nonsense", [](const std::string& r) { return replaced(r, "\nseed ", "\nseeD "); }, 2,
@@ -276,6 +358,62 @@ TEST_F(Replays, ARecordKeepsTheGameThatSetItUntilBeatenOrErased) {
     EXPECT_TRUE(fs::exists(lastReplay()));
 }
 
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A replay replaces its file as the save file is replaced: whole, through a temporary file
+// of its own, never through a fixed name that another copy of the game may be writing or
+// someone may have planted a link at; when a call fails, the last replay stays whole.
+TEST_F(Replays, AReplayIsWrittenAsTheSaveFileIs) {
+    ASSERT_TRUE(fs::create_directory("replays"));
+    std::ofstream("victim") << "the player's own\n";
+    ASSERT_EQ(symlink("../victim", "replays/last.qrp.new"), 0);
+    const std::string first = playFreePlay(player, script, 2);
+    EXPECT_EQ(readFile("victim"), "the player's own\n");
+    EXPECT_FALSE(fs::is_symlink(lastReplay()));
+    Replay replay;
+    EXPECT_EQ(readReplayText(first.data(), first.size(), replay), "");
+
+    struct Case {
+        const char* name;
+        Call call;
+        int occurrence;  // of that call within the writing
+        int error;
+        bool replaced;
+        bool shortWrites = false;
+    };
+    const Case cases[] = {
+        {"creating the temporary: folder denied", Call::Open, 1, EACCES, false},
+        {"writing: disk full after part of the text", Call::Write, 4, ENOSPC, false, true},
+        {"syncing the file: disk error", Call::Fsync, 1, EIO, false},
+        {"renaming: read-only file system", Call::Rename, 1, EROFS, false},
+        {"syncing the folder after the rename: disk error", Call::Fsync, 2, EIO, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = readFile(lastReplay());
+        const std::set<std::string> names = namesIn("replays");
+        {
+            InjectedFault fault(c.call, c.occurrence, c.error, c.shortWrites);
+            // A game of no frames: its replay is the one file written.
+            beginGameReplay(ReplayGame::FreePlay);
+            endGameReplay();
+            EXPECT_TRUE(InjectedFault::happened());
+        }
+        const std::string after = readFile(lastReplay());
+        if (c.replaced) {
+            EXPECT_NE(after, before);
+            EXPECT_EQ(readReplayText(after.data(), after.size(), replay), "");
+        } else {
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(namesIn("replays"), names) << "a temporary file is left";
+    }
+}
+
 TEST_F(Replays, WatchingAReplayLeavesTheSaveFileAndTheReplaysAsTheyWere) {
     // A game that raises records and pauses, so that playing it again would write.
     planStart(player, FreePlay);
@@ -302,6 +440,49 @@ TEST_F(Replays, WatchingAReplayLeavesTheSaveFileAndTheReplaysAsTheyWere) {
     EXPECT_EQ(folder.readSaveFile(), saveLowered);
     EXPECT_EQ(readFile(lastReplay()), lastBefore);
     EXPECT_FALSE(saveFileHeld);
+}
+
+// While a replay is watched, VOL+ and VOL- move the volume once a frame, as in play, and
+// the game played back never sees them: it plays its recording to its end.
+TEST_F(Replays, TheVolumeKeysMoveTheVolumeWhileAReplayIsWatched) {
+    // Volume 20, so that the mixer (which stops at 128) hears every step.
+    const std::string save = folder.readSaveFile();
+    std::string quiet;
+    int line = 0;
+    for (std::size_t at = 0, end; (end = save.find('\n', at)) != std::string::npos; at = end + 1, ++line)
+        quiet += (line == 3 || line == 4 ? std::string("20") : save.substr(at, end - at)) + "\n";
+    folder.writeSaveFile(quiet);
+    playFreePlay(player, script, 4, 60);
+    const std::string replay = folder.path() + "/watched.qrp";
+    fs::copy_file(lastReplay(), replay);
+
+    TearDown();
+    ASSERT_EQ(loadReplayToPlay(replay, true), "");
+    headless::Script watch;
+    // The volume the mixer plays at, frame by frame of the game, from the frame VOL+ goes down.
+    std::vector<int> heard;
+    int gameFrames = 0;
+    watch.onFrame = [&](int) {
+        if (!gameInPlay() && heard.empty()) return;
+        if (++gameFrames < 20) return;
+        heard.push_back(Mix_VolumeMusic(-1));
+        switch (heard.size()) {
+            case 1: headless::sendPress(Buttons::VolUp); break;
+            case 7: headless::sendRelease(Buttons::VolUp); break;
+            case 11: headless::sendPress(Buttons::VolDown); break;
+            case 15: headless::sendRelease(Buttons::VolDown); break;
+        }
+    };
+    watch.stopAfter(20000);
+    const headless::Result result = runGame(watch);
+    EXPECT_EQ(result.ending, headless::Ending::LeftProgram);
+    EXPECT_TRUE(playbackVerified()) << "the game played its recording to its end";
+    ASSERT_GT(heard.size(), 30u);
+    // Six frames of VOL+, three up each; four of VOL-, three down each; then no more.
+    const std::vector<int> expected = {20, 23, 26, 29, 32, 35, 38, 38, 38, 38, 38, 35, 32, 29, 26, 26};
+    EXPECT_EQ(std::vector<int>(heard.begin(), heard.begin() + 16), expected);
+    EXPECT_EQ(*std::min_element(heard.begin() + 15, heard.end()), 26);
+    EXPECT_EQ(*std::max_element(heard.begin() + 15, heard.end()), 26);
 }
 
 }  // namespace

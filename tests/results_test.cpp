@@ -106,6 +106,7 @@ TEST(Records, EachModeRaisesItsOwnAfterEveryShotAndTheGameScoreIsAnnounced) {
     };
     // clang-format on
     GameFolder folder;  // the relative timer stores its record at once
+    const HandOverRestored restored;
     for (const RecordsCase& c : cases) {
         SCOPED_TRACE(c.mode);
         records = Records{};
@@ -144,6 +145,7 @@ TEST(Records, EachModeRaisesItsOwnAfterEveryShotAndTheGameScoreIsAnnounced) {
 }
 
 TEST(Records, TheShooterScoresBeforeTheTurnPasses) {
+    const HandOverRestored restored;
     records = Records{};
     runOnBareMachine(headless::Script{}, [] {
         layTwoSetsInColumnZero();
@@ -163,6 +165,7 @@ protected:
     void SetUp() override { forgetAssets(); }
     void TearDown() override { forgetAssets(); }
     GameFolder folder;
+    HandOverRestored restored;  // the screens are shown for games of several players
 };
 
 // The whole screen after a completed challenge level: the new high score and the levels it

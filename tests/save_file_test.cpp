@@ -1,6 +1,7 @@
 #include "menus/menu_model.h"
 #include "save/save_calls.h"
 #include "save/save_file.h"
+#include "save_faults.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -128,57 +129,6 @@ std::set<std::string> namesIn(const char* folder) {
 const std::string DeadSavesTemporary = "data/2.png.999999999.7.new";
 std::string ownTemporary() { return "data/2.png." + std::to_string(getpid()) + ".12.new"; }
 
-// One system call of the save file failing with a chosen error, swapped in through the
-// save's table of calls and put back when the object goes.
-enum class Call { Open, Read, Write, Fchmod, Fsync, Close, Rename, Unlink };
-
-class InjectedFault {
-public:
-    // The `occurrence`th call (1-based) of `call` fails with `error`. With `shortWrites`,
-    // every write takes at most a few bytes, as a nearly full disk may.
-    InjectedFault(Call call, int occurrence, int error, bool shortWrites = false) {
-        failing = call;
-        failAt = occurrence;
-        failError = error;
-        writeLimit = shortWrites ? 7 : SIZE_MAX;
-        seen = 0;
-        fired = false;
-        saveFileCalls.open = [](const char* p, int f, mode_t m) { return failHere(Call::Open) ? -1 : ::open(p, f, m); };
-        saveFileCalls.read = [](int fd, void* b, size_t n) -> ssize_t { return failHere(Call::Read) ? -1 : ::read(fd, b, n); };
-        saveFileCalls.write = [](int fd, const void* b, size_t n) -> ssize_t {
-            return failHere(Call::Write) ? -1 : ::write(fd, b, std::min(n, writeLimit));
-        };
-        saveFileCalls.fchmod = [](int fd, mode_t m) { return failHere(Call::Fchmod) ? -1 : ::fchmod(fd, m); };
-        saveFileCalls.fsync = [](int fd) { return failHere(Call::Fsync) ? -1 : ::fsync(fd); };
-        // close releases the descriptor even when it reports an error, as Linux does.
-        saveFileCalls.close = [](int fd) {
-            const int r = ::close(fd);
-            return failHere(Call::Close) ? -1 : r;
-        };
-        saveFileCalls.rename = [](const char* a, const char* b) { return failHere(Call::Rename) ? -1 : ::rename(a, b); };
-        saveFileCalls.unlink = [](const char* p) { return failHere(Call::Unlink) ? -1 : ::unlink(p); };
-    }
-    ~InjectedFault() { restoreSaveFileCalls(); }
-    InjectedFault(const InjectedFault&) = delete;
-    InjectedFault& operator=(const InjectedFault&) = delete;
-
-    // Whether the failing call was reached: a row whose call never happens shows nothing.
-    static bool happened() { return fired; }
-
-private:
-    static bool failHere(Call call) {
-        if (call != failing || ++seen != failAt) return false;
-        fired = true;
-        errno = failError;
-        return true;
-    }
-    static inline Call failing;
-    static inline int failAt;
-    static inline int failError;
-    static inline size_t writeLimit;
-    static inline int seen;  // calls of the failing kind so far
-    static inline bool fired;
-};
 
 struct ReadCase {
     const char* name;

@@ -7,6 +7,7 @@
 #include "modes/after_shot.h"
 #include "modes/game_clock.h"
 #include "platform/platform.h"
+#include "platform/platform_state.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,38 @@ TEST(SecondTicker, RestartedManyTimesLosesNoTickAndNoGrant) {
     EXPECT_GE(ticks, 4);
     EXPECT_EQ(playState.timeLeft, 20 + grantedSeconds - ticks) << grantedShots << " grants, " << ticks << " ticks";
     EXPECT_EQ(playState.survivalTime, 20 + grantedSeconds);
+    SDL_Quit();
+}
+
+// A recording's readings of the time left while the real timer thread ticks: every value
+// the game reads is what the ticks logged up to that reading make it, never a tick more or
+// less, so a playback that delivers the logged ticks at the same readings reads the same.
+TEST(SecondTicker, EveryReadingSeesExactlyTheTicksItLogs) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0) << SDL_GetError();
+    ticks = 0;
+    grantedShots = grantedSeconds = 0;
+    playState.timeLeft = 20;
+    playState.survivalTime = 20;
+    playState.currentPlayer = 1;
+    playState.scores.fill(0);
+    platform::startRecording();
+    platform::startSecondTicker(countedTick);
+    int readings = 0, wrong = 0, ticksLogged = 0;
+    std::size_t looked = 0;
+    const Uint32 deadline = SDL_GetTicks() + FailureTimeoutMs;
+    while (ticksLogged < 3 && SDL_GetTicks() < deadline) {
+        if (readings % 64 == 0) grant();
+        const int seen = timeLeftSeen();
+        const auto& inputs = platform::logState.log.inputs;
+        for (; looked < inputs.size(); ++looked) ticksLogged += inputs[looked].item == platform::LogItem::Tick;
+        if (seen != 20 + grantedSeconds - ticksLogged) ++wrong;
+        ++readings;
+    }
+    platform::stopSecondTicker();
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    platform::takeRecording();
+    EXPECT_GE(ticksLogged, 3) << "the ticker stopped ticking";
+    EXPECT_EQ(wrong, 0) << "of " << readings << " readings";
     SDL_Quit();
 }
 

@@ -1,5 +1,6 @@
 // The rule of a shot, played through fireShot and resolveGroups with real frames.
 #include "bare_machine.h"
+#include "test_support.h"
 
 #include "board/shot.h"
 
@@ -120,6 +121,7 @@ TEST(Shot, ColumnFromTheBottomPushesUpwards) {
 }
 
 TEST(Shot, EmptyLineIsAMissWithoutHook) {
+    const HandOverRestored restored;
     layBoard(emptyRows);
     playState.mode = MultiPlayer;
     playState.playerCount = 3;
@@ -255,6 +257,50 @@ TEST(Shot, ExplosionIsShownAndHeardBeforeTheShotOffQuopLeaves) {
     ASSERT_EQ(result.shotSounds.size(), 1u);
     EXPECT_EQ(result.shotSounds[0], explosionStep + 1) << "the sound starts right after the first explosion frame";
     EXPECT_LT(result.shotSounds[0], leftStep);
+}
+
+// A player who thinks a shot through on a copy of the board must see what the shot does:
+// the copy as fireShot leaves the board, and the same groups and score.
+TEST(Shot, ThinkingAShotThroughLeavesACopyAsFiringLeavesTheBoard) {
+    struct Case {
+        const char* name;
+        Rows board;
+        ShooterSide side;
+        int index, kind;
+    };
+    const Case cases[] = {
+        {"a full column from the top: the far quop is shot off", fullLayout, Top, 1, 2},
+        {"a full row from the left: a set, and the far quop shot off",
+         {"5524613241", "3.........", "4.........", "..........", "..........", "..........", "..........",
+          "..........", "..........", ".........."},
+         Left, 1, 5},
+        {"a gap in the middle of a row, from the right", with(with(emptyRows, 4, "1245.6142."), 5, "....3....."),
+         Right, 5, 3},
+        {"a column up to its gap: the fired quop makes a set of four",
+         {"1.........", "1.........", "..........", "1.........", "2.........", "2.........", "3.........",
+          "4.........", "5.........", "6........."},
+         Top, 1, 1},
+        {"a group of twelve, of which ten go",
+         {"11........", "11........", "1.........", "1.........", "1.........", "1.........", "1.........",
+          "1.........", "1.........", "2........."},
+         Top, 1, 1},
+        {"an empty line: the quop crosses the board", emptyRows, Left, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layBoard(c.board);
+        Board copy = board;
+        const ShotSummary thought = thinkShot(copy, c.side, c.index, c.kind);
+        playState.lastShot = ShotSummary{};
+        fire(c.side, c.index, c.kind);
+        const ShotSummary& fired = playState.lastShot;
+        for (int x = 0; x < BoardSize; ++x)
+            for (int y = 0; y < BoardSize; ++y) EXPECT_EQ(copy[x][y].kind, board[x][y].kind) << x << ", " << y;
+        EXPECT_EQ(thought.groupCount, fired.groupCount);
+        EXPECT_EQ(thought.groupSizes, fired.groupSizes);
+        EXPECT_EQ(thought.quops, fired.quops);
+        EXPECT_EQ(thought.score, fired.groupCount > 0 ? fired.score : 0);
+    }
 }
 
 }  // namespace

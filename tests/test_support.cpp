@@ -176,6 +176,13 @@ Player& Player::choose(int menu, int entry) {
     return *this;
 }
 
+HandOverRestored::~HandOverRestored() {
+    playState.mode = FreePlay;
+    playState.playerCount = 1;
+    playState.currentPlayer = 0;
+    playState.turnsLeft = 0;
+}
+
 bool onMenu(int menu) { return menuLoopDepth() == 1 && menuShowing() && currentMenu == menu; }
 bool inGame() { return gameInPlay() && menuLoopDepth() == 1; }
 bool inPause() { return gameInPlay() && menuLoopDepth() == 2 && menuShowing() && currentMenu == PauseMenu; }

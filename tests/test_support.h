@@ -108,6 +108,17 @@ bool showsTitleText(SDL_Surface* frame, const char* text, int x, int y, const he
 // Whether `frame` shows `number` in the body face, in white, with its right edge at `right`.
 bool showsBodyNumber(SDL_Surface* frame, int number, int right, int y);
 
+// For a test that sets by hand what a game hands to the next (the mode, the players, the
+// turns): puts them back as a fresh program has them (free play, one player, no turns) when
+// the test ends, however it ends, so that a later test's game does not start as the sequel
+// of a multi-player game no one played.
+struct HandOverRestored {
+    HandOverRestored() = default;
+    HandOverRestored(const HandOverRestored&) = delete;
+    HandOverRestored& operator=(const HandOverRestored&) = delete;
+    ~HandOverRestored();
+};
+
 // Lays kinds on the board in play without touching the game's state: rows of ten, '.' empty.
 void layKinds(const std::vector<std::string>& rows);
 

@@ -3,6 +3,7 @@
 // scripts/rerecord.sh runs it when a change of the rules is meant to change the games.
 //
 //   quopz_record_corpus OUT_FOLDER
+#include "aiming_player.h"
 #include "test_support.h"
 
 #include "board/board.h"
@@ -16,10 +17,7 @@
 #include "save/save_file.h"
 
 #include <algorithm>
-#include <array>
-#include <climits>
 #include <cstdio>
-#include <vector>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -60,142 +58,33 @@ void planEnd(Player& player) {
     player.then([&player] { return backOnAMenu(player); }, [] { headless::sendQuit(); });
 }
 
-void planLevel(Player& player, int level) {
+// Into level `level`, after saying no to its objective `declines` times: each time the level
+// draws its seed and first quops, so the game played at last has other random numbers.
+void planLevel(Player& player, int level, int declines = 0) {
     planGrid(player);
     planCursorTo(player, level);
+    for (int i = 0; i < declines; ++i) {
+        player.then([&player] { return player.idle(); }, [&player] { player.tap(Buttons::X); });
+        player.then([&player] { return onGrid(player); }, [&player] { player.tap(Buttons::A); });
+    }
     player.then([&player] { return player.idle(); }, [&player] { player.tap(Buttons::A); });
 }
 
-// A player who aims: before each shot it tries every place of the shooter on a copy of the
-// board, by the rule of a shot (the fired quop takes the place of the first quop of the line,
-// which pushes the line up to its first gap; groups of three or more through the line
-// explode, 2n - 3 each, times their number), walks the shooter there and fires.
-struct Aim {
-    ShooterSide side = Top;
-    int index = 1;
-};
+// The aiming player of tests/tools/aiming_player.h at the controls: before each shot it
+// looks at the board, the quop in the shooter, the next quop and the side panel's figures,
+// as a player does, chooses its aim, walks the shooter there and fires. It plays for the
+// level in play: its goal, and the level's own target and kind of goal.
+AimGoal levelGoal = {};
+int levelTarget = 0;
+LevelGoal levelGoalKind = LevelGoal::Score;
 
-using Cells = std::array<std::array<int, 10>, 10>;  // [x][y]
-
-struct ShotOutcome {
-    int score = -1;     // -1: nothing explodes
-    int largest = 0;    // the largest group exploded
-    Cells after{};      // the board after the shot, the exploded groups gone
-};
-
-ShotOutcome shoot(const Cells& before, const Aim& aim, int kind) {
-    ShotOutcome o;
-    Cells& cells = o.after;
-    cells = before;
-    const int i = aim.index - 1;
-    auto place = [&](int pos) -> std::pair<int, int> {
-        switch (aim.side) {
-            case Top: return {i, pos};
-            case Bottom: return {i, 9 - pos};
-            case Left: return {pos, i};
-            default: return {9 - pos, i};
-        }
-    };
-    auto at = [&](int pos) -> int& {
-        const auto [x, y] = place(pos);
-        return cells[x][y];
-    };
-    int hit = -1;
-    for (int pos = 0; pos < 10 && hit < 0; ++pos)
-        if (at(pos)) hit = pos;
-    if (hit < 0) return o;
-    int end = hit;
-    while (end < 9 && at(end)) ++end;
-    for (int pos = at(end) ? 9 : end; pos > hit; --pos) at(pos) = at(pos - 1);
-    at(hit) = kind;
-    bool seen[10][10] = {};
-    int groups = 0, sum = 0;
-    std::vector<std::pair<int, int>> exploded;
-    for (int pos = 0; pos < 10; ++pos) {
-        const auto [sx, sy] = place(pos);
-        if (!cells[sx][sy] || seen[sx][sy]) continue;
-        std::vector<std::pair<int, int>> group{{sx, sy}};
-        seen[sx][sy] = true;
-        for (size_t g = 0; g < group.size(); ++g) {
-            const auto [x, y] = group[g];
-            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& d : steps) {
-                const int nx = x + d[0], ny = y + d[1];
-                if (nx < 0 || nx > 9 || ny < 0 || ny > 9 || seen[nx][ny] || cells[nx][ny] != cells[sx][sy]) continue;
-                seen[nx][ny] = true;
-                group.push_back({nx, ny});
-            }
-        }
-        const int size = int(group.size());
-        if (size < 3) continue;
-        ++groups;
-        sum += 2 * std::min(size, 10) - 3;
-        o.largest = std::max(o.largest, size);
-        exploded.insert(exploded.end(), group.begin(), group.end());
-    }
-    for (const auto& [x, y] : exploded) cells[x][y] = 0;
-    if (groups) o.score = sum * groups;
-    return o;
-}
-
-int setSizeTarget = 0;  // a set-size level's goal; 0 for the others
-
-// The largest region of one kind on the board: what a set-size goal grows.
-int largestRegion(const Cells& cells) {
-    bool seen[10][10] = {};
-    int largest = 0;
-    for (int sx = 0; sx < 10; ++sx)
-        for (int sy = 0; sy < 10; ++sy) {
-            if (!cells[sx][sy] || seen[sx][sy]) continue;
-            std::vector<std::pair<int, int>> region{{sx, sy}};
-            seen[sx][sy] = true;
-            for (size_t g = 0; g < region.size(); ++g) {
-                const auto [x, y] = region[g];
-                const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-                for (const auto& d : steps) {
-                    const int nx = x + d[0], ny = y + d[1];
-                    if (nx < 0 || nx > 9 || ny < 0 || ny > 9 || seen[nx][ny] || cells[nx][ny] != cells[sx][sy]) continue;
-                    seen[nx][ny] = true;
-                    region.push_back({nx, ny});
-                }
-            }
-            largest = std::max(largest, int(region.size()));
-        }
-    return largest;
-}
-
-// What a shot is worth to the level's goal. A set-size level has no limit, so misses cost
-// nothing that matters: it grows one kind's region until a shot explodes it whole. The
-// others want the score, and a miss is worst of all.
-long long worth(const ShotOutcome& o) {
-    if (setSizeTarget) {
-        if (o.largest >= setSizeTarget) return 1000000;
-        return largestRegion(o.after) * 10LL - (o.score >= 0 ? 5 : 0);
-    }
-    if (o.score < 0) return -1000;
-    return o.score;
-}
-
-Aim bestAim() {
-    Cells now{};
-    for (int x = 0; x < 10; ++x)
-        for (int y = 0; y < 10; ++y) now[x][y] = board[x][y].kind;
-    Aim best;
-    long long bestValue = LLONG_MIN;
-    for (int side = 0; side < 4; ++side)
-        for (int index = 1; index <= 10; ++index) {
-            const Aim aim{ShooterSide(side), index};
-            const ShotOutcome first = shoot(now, aim, playState.currentQuop.kind);
-            // And the best the next quop can do after it.
-            long long next = -1000;
-            for (int side2 = 0; side2 < 4; ++side2)
-                for (int index2 = 1; index2 <= 10; ++index2)
-                    next = std::max(next, worth(shoot(first.after, {ShooterSide(side2), index2},
-                                                      playState.nextQuop.kind)));
-            const long long value = 4 * worth(first) + 3 * next;
-            if (value > bestValue) bestValue = value, best = aim;
-        }
-    return best;
+// The goal as it stands before this shot: what is left of a goal of many shots.
+AimGoal goalNow() {
+    AimGoal goal = levelGoal;
+    const PlayState& p = playState;
+    if (levelGoalKind == LevelGoal::Score) goal.target = std::max(1, levelTarget - p.scores[p.currentPlayer]);
+    if (levelGoalKind == LevelGoal::Quops) goal.target = std::max(1, levelTarget - p.quopsExploded);
+    return goal;
 }
 
 // The key that brings the shooter nearer `aim`, or -1 when it is there.
@@ -239,7 +128,8 @@ struct Aimer {
             firedShots = -1;
         }
         if (!aiming) {
-            aim = bestAim();
+            aim = chooseAim(board, playState.currentQuop.kind, playState.nextQuop.kind, playState.consecutiveMisses,
+                            goalNow());
             aiming = true;
         }
         const int key = keyTowards(aim);
@@ -259,6 +149,28 @@ struct CorpusGame {
 };
 
 Aimer aimer;
+
+// Shots a level without a limit of its own is given, and how often a level is tried.
+constexpr int MaxLevelShots = 400;
+constexpr int LevelTries = 8;
+
+// What the player aims for in a level.
+AimGoal aimFor(const ChallengeLevel& l) {
+    AimGoal goal;
+    goal.missEnds = l.limit == LevelLimit::Miss;
+    switch (l.goal) {
+        case LevelGoal::Score: goal.kind = AimGoal::Points; break;  // what is left, shot by shot
+        case LevelGoal::Quops: goal.kind = AimGoal::Quops; break;   // the same
+        // Every kind, or time granted by the quops: as many quops as can be.
+        case LevelGoal::EachKind:
+        case LevelGoal::Survival: goal.kind = AimGoal::Quops; break;
+        case LevelGoal::ShotScore: goal = {AimGoal::ShotPoints, l.target, goal.missEnds, 0}; break;
+        case LevelGoal::GroupCount: goal = {AimGoal::Sets, l.target, goal.missEnds, 0}; break;
+        // Room on the board first: a large set is built by pushing quops into gaps.
+        case LevelGoal::SetSize: goal = {AimGoal::SetSize, l.target, goal.missEnds, 90}; break;
+    }
+    return goal;
+}
 
 void record(const std::string& out, const CorpusGame& game) {
     forgetAssets();
@@ -350,40 +262,52 @@ int main(int argc, char** argv) {
         record(out, game);
         if (!fs::exists(out + "/" + game.name + ".qrp")) ++failed;
     }
-    // Every level played by the aiming player to its end: won, or lost where it cannot win
-    // in time; a level without a limit of its own that it cannot win is left with a quit event.
-    // (It wins 21 of the 25; 21, 22, 24 and 25 are beyond it so far.)
+    // Every level played by the aiming player until it is won. A level lost is played again
+    // from other random numbers, a bounded number of times; one never won fails the run.
     for (int level = 1; level <= LevelCount; ++level) {
+        const ChallengeLevel& l = challengeTable[level - 1];
+        levelGoal = aimFor(l);
+        levelGoalKind = l.goal;
+        levelTarget = l.target;
         const std::string played = out + "/level-played.qrp";
-        const ChallengeLevel& goal = challengeTable[level - 1];
-        const int shots = goal.limit == LevelLimit::None ? 400 : 120;
-        setSizeTarget = goal.goal == LevelGoal::SetSize ? goal.target : 0;
-        record(out, {"level-played", [level, shots](Player& p) {
-                         planLevel(p, level);
-                         p.then(inGame, [shots] {
-                             aimer = Aimer{};
-                             aimer.shotsLeft = shots;
-                         });
-                         p.then([] { return !gameInPlay() || aimer.shotsLeft == 0; }, [] {
-                             if (inGame()) headless::sendQuit();
-                         });
-                         planEnd(p);
-                     }, 120000});
+        int tries = 0;
+        do {
+            record(out, {"level-played", [level, tries](Player& p) {
+                             planLevel(p, level, tries);
+                             p.then(inGame, [] {
+                                 aimer = Aimer{};
+                                 aimer.shotsLeft = MaxLevelShots;
+                             });
+                             // A level without a limit of its own is left with a quit event.
+                             p.then([] { return !gameInPlay() || aimer.shotsLeft == 0; }, [] {
+                                 if (inGame()) headless::sendQuit();
+                             });
+                             planEnd(p);
+                         }, 200000});
+            ++tries;
+        } while (levelState(level) != Completed && tries < LevelTries);
+        const bool won = levelState(level) == Completed;
         char name[64];
-        std::snprintf(name, sizeof name, "%s/level-%02d-%s.qrp", out.c_str(), level,
-                      levelState(level) == Completed ? "won" : "lost");
+        std::snprintf(name, sizeof name, "%s/level-%02d-%s.qrp", out.c_str(), level, won ? "won" : "lost");
         std::error_code ignored;
         if (fs::exists(played)) fs::rename(played, name, ignored);
-        else ++failed;
+        std::fprintf(stderr, "level %d: %s at try %d, %d shots\n", level, won ? "won" : "NOT WON", tries,
+                     playState.shots);
+        if (!won || !fs::exists(name)) ++failed;
     }
-    setSizeTarget = 0;
-    // A few levels lost the plain way: shots that aim at nothing.
-    for (int level : {3, 8, 17}) {
+    levelGoal = AimGoal{};
+    // A few levels lost the plain way, by shots that aim at nothing: one without a limit of
+    // its own (left with a quit event), and one lost by each limit, the time, the shots and
+    // a miss.
+    const struct {
+        int level, shots;
+    } lost[] = {{3, 25}, {8, 25}, {9, 35}, {17, 25}, {21, 25}};
+    for (const auto [level, shots] : lost) {
         char name[32];
         std::snprintf(name, sizeof name, "level-%02d-lost-aimless", level);
-        record(out, {name, [level](Player& p) {
+        record(out, {name, [level = level, shots = shots](Player& p) {
                          planLevel(p, level);
-                         planShots(p, 25, level % 2 ? Buttons::Right : Buttons::Down, 3);
+                         planShots(p, shots, level % 2 ? Buttons::Right : Buttons::Down, 3);
                          p.then([] { return inGame() || !gameInPlay(); }, [] {
                              if (inGame()) headless::sendQuit();
                          });
