@@ -5,7 +5,8 @@
 # the save file under faults and the timer thread under ThreadSanitizer, briefly. After the
 # first run, the build is installed into a temporary prefix and played in a virtual X
 # display (Xvfb); the Debian package is built, checked by lintian, installed, played by a
-# new user and purged; and the tests and the window test run again on sdl12-compat.
+# new user and purged; and the tests and the window test run again on sdl12-compat. Last,
+# the game cross-built for 64-bit ARM runs its tests and the replay corpus under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
@@ -34,3 +35,9 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOPZ_TESTS=ON -DQU
 cmake --build build-tsan -j"$jobs" --target quopz_tests
 (cd build-tsan && TSAN_OPTIONS="suppressions=$PWD/../tests/tsan.supp halt_on_error=1" \
   ctest --output-on-failure -R '^SecondTicker\.')
+
+# 64-bit ARM, as today's handhelds have it: built, and tested under qemu-user with the replay
+# corpus. The two CallDepth sessions (a thousand games, a thousand levels and tutorials) are
+# left to `scripts/arm.sh arm64`: they follow the menus' stack, the same on every CPU, and
+# are the longest tests under the emulator.
+scripts/arm.sh arm64 -E '^CallDepth\.'

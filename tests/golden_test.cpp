@@ -75,6 +75,37 @@ Rgb24 readPng(const std::string& path) {
 
 std::string referencePath(const std::string& name) { return std::string(QUOPZ_GOLDEN_DIR) + "/" + name + ".png"; }
 
+// --- Where FreeType draws curves otherwise --------------------------------------------------
+
+// FreeType 2.12 (Debian 12's) flattens the curves of a glyph in one of two ways, chosen when
+// it is compiled (BEZIER_USE_DDA in its ftgrays.c): by forward differences on x86-64 and
+// aarch64, by halving the curve on other CPUs, 32-bit ARM among them. Both cut a curve into
+// the same number of straight pieces, but halving rounds every point it makes to a 256th of
+// a pixel, so the pieces end a little apart: the title face's curved letters (80 points: the
+// title's Q, O and C) get a few edge pixels whose coverage is one or two 256ths apart. SDL's
+// blit, and ours as it, keeps 5 bits of the alpha, so now and then one of them lands a step
+// apart on the screen. The glyphs' outlines are the same everywhere; only the rasteriser
+// differs. The references are drawn by forward differences. Where FreeType halves curves, a
+// frame may differ from its reference in at most CurvePixelsAllowed pixels, each by no more
+// than one step of the 5-bit alpha can move it; anything more, and anything at all
+// elsewhere, fails.
+#if defined(__SSE2__) || defined(__x86_64__) || defined(__aarch64__)
+constexpr int CurvePixelsAllowed = 0;
+#else
+constexpr int CurvePixelsAllowed = 4;
+#endif
+
+// One step of the alpha moves a channel of the 5-6-5 screen by at most a 32nd of its range:
+// less than one step of red and blue, less than two of green.
+bool withinOneAlphaStep(const unsigned char* reference, const unsigned char* actual) {
+    const int bits[3] = {5, 6, 5}, most[3] = {1, 2, 1};
+    for (int c = 0; c < 3; ++c) {
+        const int shift = 8 - bits[c];
+        if (std::abs((reference[c] >> shift) - (actual[c] >> shift)) > most[c]) return false;
+    }
+    return true;
+}
+
 // --- Save files ----------------------------------------------------------------------------
 
 struct Save {
@@ -449,7 +480,8 @@ TEST_P(GoldenFrame, MatchesItsReference) {
         FAIL() << "no reference " << referencePath(name) << "; the frame is " << actualPath
                << " (scripts/regolden.sh writes the references)";
     }
-    int differing = 0, left = Width, top = Height, right = -1, bottom = -1;
+    int differing = 0, nearly = 0, left = Width, top = Height, right = -1, bottom = -1;
+    std::string nearPixels;
     for (int y = 0; y < Height; ++y) {
         for (int x = 0; x < Width; ++x) {
             const size_t i = size_t(y * Width + x) * 3;
@@ -457,9 +489,19 @@ TEST_P(GoldenFrame, MatchesItsReference) {
                 continue;
             ++differing;
             left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+            if (withinOneAlphaStep(&reference[i], &actual[i])) {
+                ++nearly;
+                nearPixels += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
         }
     }
     const std::string diffPath = failureFolder() + "/" + name + ".diff.png";
+    if (differing > 0 && differing == nearly && differing <= CurvePixelsAllowed) {
+        // Said, so that the log shows what was let through.
+        std::printf("%s: %d pixels one alpha step from the reference, allowed where FreeType halves curves:%s\n",
+                    name.c_str(), differing, nearPixels.c_str());
+        differing = 0;
+    }
     if (differing == 0) {
         // What an earlier failure left would only mislead.
         std::remove(actualPath.c_str());
