@@ -4,6 +4,7 @@
 //
 //   quopz_screenshots OUT_FOLDER
 #include "test_support.h"
+#include "tools/walk_steps.h"
 
 #include "board/board.h"
 #include "menus/menu_loop.h"
@@ -27,26 +28,6 @@ void keep(const char* name) {
     headless::SurfacePtr frame = copyOfScreen();
     const std::string path = out + "/" + name + ".bmp";
     if (!frame || SDL_SaveBMP(frame.get(), path.c_str()) != 0) std::fprintf(stderr, "could not save %s\n", path.c_str());
-}
-
-// A player's records and progress, so that the screens show something.
-std::string seasonedSave() {
-    std::string save = "412\n4\n1\n90\n90\n75\n96\n233\n5\n21\n187\n164\n0\n";
-    for (int level = 1; level <= 25; ++level) {
-        const int state = level <= 7 || level == 9 || level == 11 ? Completed
-                          : level == 8 || level == 10 || level == 12 || level == 13 || level == 14 || level == 16 ? Open
-                                                                                                                : Locked;
-        save += std::to_string(state) + "\n";
-    }
-    return save;
-}
-
-int waited = 0;
-// True once `frames` frames have passed since the last time it was true.
-bool after(int frames) {
-    if (++waited < frames) return false;
-    waited = 0;
-    return true;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 //
 //   quopz_web_walk OUT_FOLDER
 #include "test_support.h"
+#include "tools/walk_steps.h"
 
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
@@ -23,26 +24,6 @@
 #include <string>
 
 namespace {
-
-// A player's records and progress, so that the screens show something.
-std::string seasonedSave() {
-    std::string save = "412\n4\n1\n90\n90\n75\n96\n233\n5\n21\n187\n164\n0\n";
-    for (int level = 1; level <= 25; ++level) {
-        const int state = level <= 7 || level == 9 || level == 11 ? Completed
-                          : level == 8 || level == 10 || level == 12 || level == 13 || level == 14 || level == 16 ? Open
-                                                                                                                : Locked;
-        save += std::to_string(state) + "\n";
-    }
-    return save;
-}
-
-int waited = 0;
-// True once `frames` steps have passed since the last time it was true.
-bool after(int frames) {
-    if (++waited < frames) return false;
-    waited = 0;
-    return true;
-}
 
 std::map<int, std::string> captures;  // step -> name
 std::map<int, headless::SurfacePtr> walked;
