@@ -291,8 +291,15 @@ async function runCheck(browser, figures) {
   await page.evaluateOnNewDocument((w) => { window.quopzWalk = w; }, walk);
   const began = Date.now();
   await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.Module && Module._check_state && Module._check_state() !== 0,
-                             { timeout: 300000, polling: 200 });
+  // (The exports exist before the runtime is ready and throw until it is: a slow load
+  // meets them so.)
+  await page.waitForFunction(() => {
+    try {
+      return Module._check_state() !== 0;
+    } catch (e) {
+      return false;
+    }
+  }, { timeout: 300000, polling: 200 });
   const steps = await page.evaluate(() => Module._check_steps());
   figures['check walk'] = { steps, seconds: (Date.now() - began) / 1000 };
   check('game: the walk ends in the browser as on the desktop', await page.evaluate(() => Module._check_state()) === 1,
