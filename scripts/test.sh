@@ -6,7 +6,8 @@
 # first run, the build is installed into a temporary prefix and played in a virtual X
 # display (Xvfb); the Debian package is built, checked by lintian, installed, played by a
 # new user and purged; and the tests and the window test run again on sdl12-compat. Last,
-# the game cross-built for 64-bit ARM runs its tests and the replay corpus under qemu-user.
+# the game cross-built for 64-bit ARM runs its tests and the replay corpus under qemu-user,
+# and the web build plays in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
@@ -41,3 +42,7 @@ cmake --build build-tsan -j"$jobs" --target quopz_tests
 # left to `scripts/arm.sh arm64`: they follow the menus' stack, the same on every CPU, and
 # are the longest tests under the emulator.
 scripts/arm.sh arm64 -E '^CallDepth\.'
+
+# The game in a web page: built with emscripten against the SDL 1.2 family compiled from
+# Debian's sources, and played in headless Chromium against the desktop's frames.
+tests/web/run.sh

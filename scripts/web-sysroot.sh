@@ -158,8 +158,11 @@ cp "$png/scripts/pnglibconf.h.prebuilt" "$png/pnglibconf.h"
   pngread.c pngrio.c pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c)
 cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$sysroot/include/"
 
-# FreeType, its standard set of modules (the autohinter included) and zlib, as on the desktop
+# FreeType, its standard set of modules (the autohinter included) and zlib, as on the desktop.
+# Its curves are flattened the desktop's way (forward differences, chosen by the CPU), so
+# that the 80-point letters cover their edge pixels as on the desktop.
 ft="$(dir_of freetype)"
+patch -s -d "$ft" -p1 < "$libs/freetype/bezier-dda.patch"
 # (emcmake says what it runs on stderr: only the errors are wanted there.)
 emcmake cmake -S "$ft" -B "$out/obj/freetype-build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$sysroot" -DFT_DISABLE_ZLIB=OFF -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$sysroot/lib/libz.a" \

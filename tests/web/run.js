@@ -6,9 +6,10 @@
 //  - The game's check page: the walk the desktop's quopz_web_walk recorded plays to the
 //    same end, and its frames (the title, the main menu, a free game after four shots, the
 //    results, the level grid, a tutorial message) equal the desktop's.
-//  - The game's page: B on the title, the menus and a free game by the keyboard, START
-//    pauses, a gamepad and the touch screen reach the game, sound after the first key, the
-//    save survives a reload, leaving ends the program; its frame rate and busy share.
+//  - The game's page: B on the title, the menus and a free game by the keyboard, a minute
+//    of play (its frame rate and busy share), START pauses, a gamepad and the touch screen
+//    reach the game, sound after the first key, the picture set changes in Options, the
+//    save and the picture set survive a reload, leaving ends the program.
 // Prints one line per check and "N passed, N failed" at the end; exits 1 on any failure.
 //
 //   node run.js BUILD_WEB WALK   (BUILD_WEB: build-web, with proof/ from web/proof/build.sh,
@@ -290,8 +291,15 @@ async function runCheck(browser, figures) {
   await page.evaluateOnNewDocument((w) => { window.quopzWalk = w; }, walk);
   const began = Date.now();
   await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.Module && Module._check_state && Module._check_state() !== 0,
-                             { timeout: 300000, polling: 200 });
+  // (The exports exist before the runtime is ready and throw until it is: a slow load
+  // meets them so.)
+  await page.waitForFunction(() => {
+    try {
+      return Module._check_state() !== 0;
+    } catch (e) {
+      return false;
+    }
+  }, { timeout: 300000, polling: 200 });
   const steps = await page.evaluate(() => Module._check_steps());
   figures['check walk'] = { steps, seconds: (Date.now() - began) / 1000 };
   check('game: the walk ends in the browser as on the desktop', await page.evaluate(() => Module._check_state()) === 1,
@@ -310,10 +318,9 @@ async function runCheck(browser, figures) {
     const desktop = fs.readFileSync(path.join(walkDir, `${name}.rgb565`));
     const d = compare565(Buffer.from(bytes), desktop);
     figures[`game ${name}`] = d;
-    // The glyphs of the 80-point face (the title's letters, the results' rank) differ at
-    // one edge pixel each, by up to two steps of a channel: FreeType's coverage of that
-    // pixel, most likely because its long is 32 bits in the page and 64 on the desktop.
-    check(`game: the ${name} frame equals the desktop's`, d.pixels <= Width * Height / 1000 && d.step <= 2,
+    // Exactly: the sysroot's FreeType flattens curves as the desktop's does (without
+    // web/libs/freetype/bezier-dda.patch the 80-point letters differ at an edge pixel).
+    check(`game: the ${name} frame equals the desktop's`, d.pixels === 0,
           `${d.pixels} pixels differ, largest step ${d.step}`);
     await page.evaluate((i) => Module._check_show(i), i);
     const shown = await canvasShows(page, Buffer.from(bytes));
@@ -350,6 +357,19 @@ const saveOf = (page) => page.evaluate(() => {
   return { link: FS.isLink(st.mode), text: FS.readFile('/game/data/2.png', { encoding: 'utf8' }) };
 });
 
+// The canvas where the menus draw the picture set's logo (114 x 68 at 103, 0), as RGBA. The
+// two sets' logos differ in two thirds of their pixels; the stars behind a logo's clear
+// pixels move in a few.
+const logoBox = (page) => page.evaluate(() =>
+  Array.from(document.getElementById('screen').getContext('2d').getImageData(103, 0, 114, 68).data));
+const LogoSame = 114 * 68 / 10, LogoOther = 114 * 68 / 3;
+function pixelsApart(a, b) {
+  let n = 0;
+  for (let i = 0; i < a.length; i += 4)
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+  return n;
+}
+
 async function runGame(browser, figures) {
   const server = await serve(path.join(buildWeb, 'site'));
   const origin = `http://127.0.0.1:${server.address().port}`;
@@ -376,15 +396,7 @@ async function runGame(browser, figures) {
   fs.mkdirSync(path.join(buildWeb, 'screens'), { recursive: true });
   await page.screenshot({ path: path.join(buildWeb, 'screens', 'game-menu.png') });
 
-  // The frame rate and the main thread's share on the main menu (the stars move).
-  const before = await page.metrics(), frames0 = await page.evaluate(() => window.quopzPage.frames), t0 = Date.now();
-  await sleep(10000);
-  const after = await page.metrics(), frames1 = await page.evaluate(() => window.quopzPage.frames);
-  const wall = (Date.now() - t0) / 1000;
-  const timing = { fps: +((frames1 - frames0) / wall).toFixed(1),
-                   busy: +((after.TaskDuration - before.TaskDuration) / wall).toFixed(3) };
-  figures['game menu timing'] = timing;
-  check('game: about 30 frames a second', timing.fps > 27 && timing.fps < 33, JSON.stringify(timing));
+  const setOne = await logoBox(page);
 
   // Single Player, down to FreePlay, a free game.
   await tap(page, 'Enter');
@@ -394,6 +406,21 @@ async function runGame(browser, figures) {
   await tap(page, 'Enter');
   check('game: the keyboard starts a free game', await waitScreen(page, Screens.Game), `screen ${await shown(page)}`);
   await sleep(1500);
+  // A minute of play: the frame rate and the main thread's busy share, by the page's own
+  // count of frames and Chromium's task time. (FreePlay never ends by itself.)
+  const before = await page.metrics(), frames0 = await page.evaluate(() => window.quopzPage.frames), t0 = Date.now();
+  const moves = ['ArrowRight', 'ArrowDown', 'ArrowRight', 'ArrowLeft', 'ArrowUp', 'ArrowDown'];
+  for (let i = 0; Date.now() - t0 < 60000; i++) {
+    await tap(page, moves[i % moves.length], 400);
+    await tap(page, 'a', 1100);
+  }
+  const after = await page.metrics(), frames1 = await page.evaluate(() => window.quopzPage.frames);
+  const wall = (Date.now() - t0) / 1000;
+  const timing = { seconds: +wall.toFixed(1), fps: +((frames1 - frames0) / wall).toFixed(1),
+                   busy: +((after.TaskDuration - before.TaskDuration) / wall).toFixed(3) };
+  figures['game play timing'] = timing;
+  check('game: a minute of play at 30 frames a second, the main thread busy under a quarter',
+        timing.fps > 27 && timing.fps < 33 && timing.busy < 0.25, JSON.stringify(timing));
   // Shots, and the volume up: the save file START writes is the player's own.
   for (const key of ['a', 'ArrowRight', 'a']) await tap(page, key, 500);
   // The volume moves while its key is held.
@@ -437,20 +464,40 @@ async function runGame(browser, figures) {
   check('game: the touch screen reaches the game (START pauses)', await waitScreen(page, Screens.Pause),
         `screen ${await shown(page)}`);
   await page.screenshot({ path: path.join(buildWeb, 'screens', 'game-touch.png') });
-  await page.waitForFunction(() => window.quopzPage.syncs > 0, { timeout: 5000 }).catch(() => {});
+  // Options from the pause: the other picture set (the logo changes), and Save Settings.
+  await tap(page, 'ArrowDown', 200);
+  await tap(page, 'ArrowDown', 200);
+  await tap(page, 'Enter', 1500);
+  const beforeChange = await logoBox(page);
+  await tap(page, 'ArrowDown', 200);
+  await tap(page, 'ArrowRight', 1000);
+  const setTwo = await logoBox(page);
+  check('game: in Options the picture set changes (the logo)',
+        pixelsApart(beforeChange, setOne) < LogoSame && pixelsApart(setTwo, setOne) > LogoOther,
+        `${pixelsApart(beforeChange, setOne)} then ${pixelsApart(setTwo, setOne)} of ${setOne.length / 4} pixels`);
+  const syncs = await page.evaluate(() => window.quopzPage.syncs);
+  await tap(page, 'ArrowDown', 200);
+  await tap(page, 'ArrowDown', 200);
+  await tap(page, 'Enter', 1000);
+  await page.waitForFunction((n) => window.quopzPage.syncs > n, { timeout: 5000 }, syncs).catch(() => {});
   const last = await saveOf(page);
 
-  // The save file survives a reload.
+  // The save file survives a reload, and the game shows the picture set it keeps.
   await page.reload({ waitUntil: 'load' });
   await waitScreen(page, Screens.Intro);
   const again = await saveOf(page);
-  check('game: the save file survives a reload', !again.link && again.text === last.text,
+  check('game: the save file survives a reload',
+        !again.link && again.text === last.text && again.text.split('\n')[2] === '2',
         again.link ? 'a link to the shipped file' : linesChanged(shipped, again.text));
-
-  // START on the main menu leaves; the page says so.
   await tap(page, 'b');
   await waitScreen(page, Screens.MainMenu);
   await sleep(300);
+  const reloaded = await logoBox(page);
+  check('game: the picture set survives a reload',
+        pixelsApart(reloaded, setTwo) < LogoSame && pixelsApart(reloaded, setOne) > LogoOther,
+        `${pixelsApart(reloaded, setTwo)} pixels from set 2's logo, ${pixelsApart(reloaded, setOne)} from set 1's`);
+
+  // START on the main menu leaves; the page says so.
   await tap(page, 'Escape');
   await page.waitForFunction(() => /ended/.test(document.getElementById('status').textContent),
                              { timeout: 10000 }).catch(() => {});
