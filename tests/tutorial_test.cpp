@@ -139,6 +139,11 @@ TEST_F(Tutorial, APressPerMessageGoesThroughEveryTopicBackToTheMainMenu) {
     };
     EXPECT_EQ(reader.messages, want);
     EXPECT_EQ(reader.notOnScreen, std::vector<Message>{});
+    // Each message stayed until its own press: the press that ends a topic does not also
+    // answer the next topic's first message.
+    EXPECT_EQ(reader.pressed.size(), want.size());
+    for (const auto& [where, presses] : reader.pressed)
+        EXPECT_EQ(presses, 1) << "topic " << where.first << " message " << where.second;
     EXPECT_EQ(tutorialTopic, 0);
     // The curtain opens on the MainMenu.
     ASSERT_TRUE(beforeMenu);
