@@ -52,8 +52,23 @@ std::string inputLine(int step, const std::string& item, int count) {
     return line + "\n";
 }
 
+// The game with its board's first cell replaced by `c`.
+std::string firstCell(std::string game, char c) {
+    const size_t at = game.find("\nboard ");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) game[at + 7] = c;
+    return game;
+}
+
+// The game with its state line ("play": mode, current player, players, time left, survival
+// time, turns left, repeat phase, volume held, stars) replaced.
+std::string withPlay(const std::string& game, const std::string& play) {
+    return replaced(game, "\nplay 0 1 1 -3 26 0 0 0 103\n", "\nplay " + play + "\n");
+}
+
 TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
     const std::string game = noMissGame();
+    const std::string outOfRange = "line 9: a value of \"play\" is out of range";
     const struct {
         const char* name;
         std::string text;
@@ -77,6 +92,29 @@ TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
          "too many inputs in one step"},
         {"two waits in one word", replaced(game, "68 +Right\n", "68 +Right wait*2\n"), ""},
         {"one wait written as a count", replaced(game, "68 +Right\n", "68 +Right wait*1\n"), "line 15"},
+        {"a seed of 0", replaced(game, "\nseed 57757754\n", "\nseed 0\n"), ""},
+        {"a cell holding 6", firstCell(game, '6'), ""},
+        {"a cell holding 7", firstCell(game, '7'), "a cell holds 0 to 6"},
+        {"a cell holding /", firstCell(game, '/'), "a cell holds 0 to 6"},
+        {"a file ending after its inputs", game.substr(0, game.find("\nboard ") + 1),
+         "the file ends before its \"board\" line"},
+        // Each value of the state at its edges, in range and one beyond.
+        {"the last mode", withPlay(game, "5 1 1 -3 26 0 0 0 103"), ""},
+        {"a mode below the first", withPlay(game, "-1 1 1 -3 26 0 0 0 103"), outOfRange.c_str()},
+        {"a mode beyond the last", withPlay(game, "6 1 1 -3 26 0 0 0 103"), outOfRange.c_str()},
+        {"player 0 and player 6 current", withPlay(game, "0 0 6 -3 26 0 0 0 103"), ""},
+        {"player -1 current", withPlay(game, "0 -1 1 -3 26 0 0 0 103"), outOfRange.c_str()},
+        {"player 7 current", withPlay(game, "0 7 1 -3 26 0 0 0 103"), outOfRange.c_str()},
+        {"no players playing", withPlay(game, "0 1 0 -3 26 0 0 0 103"), outOfRange.c_str()},
+        {"the repeat phase 1", withPlay(game, "0 1 1 -3 26 0 1 0 103"), ""},
+        {"a repeat phase of -1", withPlay(game, "0 1 1 -3 26 0 -1 0 103"), outOfRange.c_str()},
+        {"a repeat phase of 2", withPlay(game, "0 1 1 -3 26 0 2 0 103"), outOfRange.c_str()},
+        {"the volume held down", withPlay(game, "0 1 1 -3 26 0 0 -3 103"), ""},
+        {"the volume held down beyond a step", withPlay(game, "0 1 1 -3 26 0 0 -4 103"), outOfRange.c_str()},
+        {"no stars", withPlay(game, "0 1 1 -3 26 0 0 0 0"), ""},
+        {"a screen of stars", withPlay(game, "0 1 1 -3 26 0 0 0 15360"), ""},
+        {"-1 stars", withPlay(game, "0 1 1 -3 26 0 0 0 -1"), outOfRange.c_str()},
+        {"more stars than a screen holds", withPlay(game, "0 1 1 -3 26 0 0 0 15361"), outOfRange.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
