@@ -92,6 +92,8 @@ TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
          "too many inputs in one step"},
         {"two waits in one word", replaced(game, "68 +Right\n", "68 +Right wait*2\n"), ""},
         {"one wait written as a count", replaced(game, "68 +Right\n", "68 +Right wait*1\n"), "line 15"},
+        {"a control character on line 3", replaced(game, "\nversion 1.0.0\n", "\nversion 1.0.\x01\n"),
+         "line 3: the file is not text"},
         {"a seed of 0", replaced(game, "\nseed 57757754\n", "\nseed 0\n"), ""},
         {"a cell holding 6", firstCell(game, '6'), ""},
         {"a cell holding 7", firstCell(game, '7'), "a cell holds 0 to 6"},
