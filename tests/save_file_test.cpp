@@ -184,6 +184,15 @@ TEST(SaveFile, ReadsIntegersLineByLineUntilTheFirstNonNumber) {
     }
 }
 
+// The reader stops at the size it is given, whatever follows in memory (the fuzzer hands it
+// buffers with nothing after them): "0x" at the end is 0, though an A lies beyond it.
+TEST(SaveFile, ReadsNothingBeyondTheTextItIsGiven) {
+    const char text[] = "0xA";
+    resetState(before());
+    EXPECT_EQ(readSaveText(text, 2), 1);
+    EXPECT_EQ(records.overallHighScore, 0);
+}
+
 // Whatever stands at the save file's path that is not a readable regular file ends on the
 // failure screen like a missing file, and opening it never waits.
 TEST(SaveFile, UnreadableFileIsReportedAndChangesNothing) {
