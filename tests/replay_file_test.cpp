@@ -95,6 +95,8 @@ TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
         {"a control character on line 3", replaced(game, "\nversion 1.0.0\n", "\nversion 1.0.\x01\n"),
          "line 3: the file is not text"},
         {"a seed of 0", replaced(game, "\nseed 57757754\n", "\nseed 0\n"), ""},
+        {"a seed in 18 digits", replaced(game, "\nseed 57757754\n", "\nseed 000000000057757754\n"), ""},
+        {"a seed in 19 digits", replaced(game, "\nseed 57757754\n", "\nseed 0000000000057757754\n"), "line 6"},
         {"a cell holding 6", firstCell(game, '6'), ""},
         {"a cell holding 7", firstCell(game, '7'), "a cell holds 0 to 6"},
         {"a cell holding /", firstCell(game, '/'), "a cell holds 0 to 6"},
