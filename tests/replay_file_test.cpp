@@ -135,11 +135,12 @@ TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
 TEST(ReplayFile, WaitsAreCountedAsWrittenAndAFullStepWritesBackWhole) {
     const std::string game = noMissGame();
     Replay replay;
-    ASSERT_EQ(read(replaced(game, "68 +Right\n", "68 +Right wait wait*5\n"), replay), "");
+    // (Each after an input of another kind in the same line.)
+    ASSERT_EQ(read(replaced(game, "68 +Right\n", "68 +Right wait*5 -Right wait\n"), replay), "");
     const platform::ConsoleLog& log = replay.input;
-    ASSERT_GE(log.inputs.size(), 3u);
-    const platform::LoggedInput& one = log.inputs[log.inputs.size() - 2];
-    const platform::LoggedInput& five = log.inputs.back();
+    ASSERT_GE(log.inputs.size(), 4u);
+    const platform::LoggedInput& five = log.inputs[log.inputs.size() - 3];
+    const platform::LoggedInput& one = log.inputs.back();
     EXPECT_EQ(one.item, platform::LogItem::Wait);
     EXPECT_EQ(one.value, 1);
     EXPECT_EQ(five.item, platform::LogItem::Wait);
