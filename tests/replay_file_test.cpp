@@ -94,6 +94,11 @@ TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
         {"one wait written as a count", replaced(game, "68 +Right\n", "68 +Right wait*1\n"), "line 15"},
         {"a control character on line 3", replaced(game, "\nversion 1.0.0\n", "\nversion 1.0.\x01\n"),
          "line 3: the file is not text"},
+        {"lines ending in CR LF", [&game] {
+             std::string crlf;
+             for (char c : game) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             return crlf;
+         }(), ""},
         {"a seed of 0", replaced(game, "\nseed 57757754\n", "\nseed 0\n"), ""},
         {"a seed in 18 digits", replaced(game, "\nseed 57757754\n", "\nseed 000000000057757754\n"), ""},
         {"a seed in 19 digits", replaced(game, "\nseed 57757754\n", "\nseed 0000000000057757754\n"), "line 6"},
