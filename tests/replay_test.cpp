@@ -133,6 +133,17 @@ void levelEightToItsTime(Player& p) {
     p.then([&p] { return p.idle(); }, [&p] { p.tap(Buttons::A); });  // "yes" to the objective
     planShots(p, 8);
 }
+// A level declined at its question is no game: the FreePlay game after it is the replay.
+void freePlayAfterADeclinedLevel(Player& p) {
+    planGrid(p);
+    planCursorTo(p, 8);
+    p.then([&p] { return p.idle(); }, [&p] { p.tap(Buttons::X); });  // "no" to the objective
+    auto gridFrames = std::make_shared<int>(0);
+    p.then([&p, gridFrames] { return onGrid(p) && ++*gridFrames > 10; }, [&p] { p.tap(Buttons::Y); });
+    p.choose(SinglePlayerMenu, 3);
+    planShots(p, 3);
+    p.then(inGame, [] { headless::sendQuit(); });
+}
 void tutorialSkippedTopicByTopic(Player& p) {
     p.choose(MainMenu, 0).choose(SinglePlayerMenu, 4);
     for (int topic = 0; topic < 4; ++topic) {
@@ -150,6 +161,7 @@ TEST_F(Replays, EveryKindOfGameVerifiesAsPlayed) {
         {"MultiPlayer", multiPlayerToItsTurnLimit},
         {"Level 8", levelEightToItsTime},
         {"Tutorial", tutorialSkippedTopicByTopic},
+        {"FreePlay", freePlayAfterADeclinedLevel},
     };
     for (const RoundTripCase& c : cases) {
         SCOPED_TRACE(c.name);
