@@ -69,6 +69,7 @@ std::string withPlay(const std::string& game, const std::string& play) {
 TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
     const std::string game = noMissGame();
     const std::string outOfRange = "line 9: a value of \"play\" is out of range";
+    const std::string unknownInput = "\"" + std::string(32, 'x') + "\" is no input";
     const struct {
         const char* name;
         std::string text;
@@ -99,6 +100,12 @@ TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
              for (char c : game) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
              return crlf;
          }(), ""},
+        {"the clock at 2^40 seconds", replaced(game, "\nclock 1700000012 1700000013\n", "\nclock 1099511627776\n"), ""},
+        {"the clock beyond 2^40 seconds", replaced(game, "\nclock 1700000012 1700000013\n", "\nclock 1099511627777\n"),
+         "line 10: a clock reading is out of range"},
+        {"an unknown input, named by its first 32 characters",
+         replaced(game, "68 +Right\n", "68 +Right " + std::string(32, 'x') + "yz\n"),
+         unknownInput.c_str()},
         {"a seed of 0", replaced(game, "\nseed 57757754\n", "\nseed 0\n"), ""},
         {"a seed in 18 digits", replaced(game, "\nseed 57757754\n", "\nseed 000000000057757754\n"), ""},
         {"a seed in 19 digits", replaced(game, "\nseed 57757754\n", "\nseed 0000000000057757754\n"), "line 6"},
