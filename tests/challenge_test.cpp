@@ -392,6 +392,25 @@ TEST_F(Ladder, LockedLevelsDoNothingAndADeclinedLevelKeepsTheCursor) {
     EXPECT_EQ(notedWhileLeaving, wantNoted);
 }
 
+// Y, then A, pressed on the grid within one frame: the level asks its question, and whatever
+// the answer the Y that came before the choice is gone with the level's set-up; declined,
+// the grid goes on (played to its end, the grid starts afresh anyway).
+TEST_F(Ladder, AButtonPressedBeforeTheChoiceOfALevelIsGoneWithItsQuestion) {
+    planGrid(player);
+    int gridFrames = 0;
+    player.then([&] { return onGrid(player) && ++gridFrames > 10; }, [] {
+        for (int button : {Buttons::Y, Buttons::A}) headless::sendPress(button);
+        for (int button : {Buttons::Y, Buttons::A}) headless::sendRelease(button);
+    });
+    player.then([&] { return player.idle(); }, [&] { player.tap(Buttons::X); });  // "no" to level 1
+    int framesAfter = 0;
+    player.then([&] { return onGrid(player) && ++framesAfter > 30; }, [] { headless::sendQuit(); });
+    player.attach(script);
+    script.stopAfter(3000);
+    runGame(script);
+    EXPECT_TRUE(player.done()) << "the grid was left after the question";
+}
+
 TEST_F(Ladder, TheVolumeKeysMoveTheVolumeByTwoWithinNoughtAndTwoHundredOnTheGrid) {
     struct Hold {
         int button, from;
