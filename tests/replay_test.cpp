@@ -395,6 +395,30 @@ std::set<std::string> namesIn(const std::string& folder) {
 // A replay replaces its file as the save file is replaced: whole, through a temporary file
 // of its own, never through a fixed name that another copy of the game may be writing or
 // someone may have planted a link at; when a call fails, the last replay stays whole.
+// --record: the next game goes to the file named, and replays/last.qrp keeps the game before;
+// the game after that is the last one again.
+TEST_F(Replays, RecordSendsTheNextGameToItsFileAndOnlyThatGame) {
+    const std::string first = playFreePlay(player, script, 2);
+    recordNextGameTo("elsewhere.qrp");
+    TearDown();
+    player = Player{};
+    script = headless::Script{};
+    const std::string second = playFreePlay(player, script, 3);
+    EXPECT_EQ(second, first) << "replays/last.qrp was left as it was";
+    const std::string sent = readFile("elsewhere.qrp");
+    Replay replay;
+    ASSERT_EQ(readReplayText(sent.data(), sent.size(), replay), "");
+    EXPECT_EQ(replay.game, ReplayGame::FreePlay);
+    EXPECT_EQ(replay.end.shots, 3);
+    TearDown();
+    player = Player{};
+    script = headless::Script{};
+    const std::string third = playFreePlay(player, script, 1);
+    EXPECT_EQ(readFile("elsewhere.qrp"), sent);
+    ASSERT_EQ(readReplayText(third.data(), third.size(), replay), "");
+    EXPECT_EQ(replay.end.shots, 1);
+}
+
 TEST_F(Replays, AReplayIsWrittenAsTheSaveFileIs) {
     ASSERT_TRUE(fs::create_directory("replays"));
     std::ofstream("victim") << "the player's own\n";

@@ -64,6 +64,14 @@ TEST(ChallengeProgress, ACompletedLevelOpensItsLockedNeighboursAboveRightBelowLe
     EXPECT_EQ(levelState(8), Completed);
     EXPECT_EQ(opened[0], 18);
     EXPECT_EQ(opened[1], 12);
+    // No level outside 1..25 is completed, and nothing changes.
+    records.challengeState = {};
+    records.reservedValue = 7;
+    for (int level : {0, -1, 26}) {
+        EXPECT_EQ(completeLevel(level, opened), 0) << level;
+        EXPECT_EQ(records.challengeState, decltype(records.challengeState){}) << level;
+        EXPECT_EQ(records.reservedValue, 7) << level;
+    }
 }
 
 // A shot from Top 1 into column 0 that explodes two sets of three (score 12): the push
