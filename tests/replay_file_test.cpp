@@ -66,6 +66,15 @@ std::string withPlay(const std::string& game, const std::string& play) {
     return replaced(game, "\nplay 0 1 1 -3 26 0 0 0 103\n", "\nplay " + play + "\n");
 }
 
+// The game with its length ("end", in frames) replaced.
+std::string withEnd(std::string game, int frames) {
+    const size_t at = game.find("\nend ");
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) return game;
+    const size_t lineEnd = game.find('\n', at + 1);
+    return game.replace(at, lineEnd - at, "\nend " + std::to_string(frames));
+}
+
 TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
     const std::string game = noMissGame();
     const std::string outOfRange = "line 9: a value of \"play\" is out of range";
@@ -106,6 +115,9 @@ TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
         {"an unknown input, named by its first 32 characters",
          replaced(game, "68 +Right\n", "68 +Right " + std::string(32, 'x') + "yz\n"),
          unknownInput.c_str()},
+        {"blank lines after the end", game + "\n\n", ""},
+        {"a game of a day at 30 frames a second", withEnd(game, 30 * 60 * 60 * 24), ""},
+        {"a game a frame longer", withEnd(game, 30 * 60 * 60 * 24 + 1), "line 16"},
         {"a seed of 0", replaced(game, "\nseed 57757754\n", "\nseed 0\n"), ""},
         {"a seed in 18 digits", replaced(game, "\nseed 57757754\n", "\nseed 000000000057757754\n"), ""},
         {"a seed in 19 digits", replaced(game, "\nseed 57757754\n", "\nseed 0000000000057757754\n"), "line 6"},
