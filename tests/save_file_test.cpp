@@ -276,6 +276,27 @@ TEST(SaveFile, LongFileIsReadUpTo64KiBNeverPartOfANumber) {
     }
 }
 
+// A launcher may start the game with its standard input closed: the save file may then be
+// given descriptor 0, which is as good as any other.
+TEST(SaveFile, ReadsAndWritesWithTheStandardInputClosed) {
+    GameFolder folder({"2.png"});
+    folder.writeSaveFile("7\n4\n");
+    const int standardInput = dup(0);
+    ASSERT_GE(standardInput, 0);
+    close(0);
+    resetState(before());
+    const bool read = readSaveFile();
+    const int overall = records.overallHighScore;
+    records.overallHighScore = 9;
+    const bool written = writeSaveFile();
+    dup2(standardInput, 0);
+    close(standardInput);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(overall, 7);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(folder.readSaveFile().rfind("9\n4\n", 0), 0u);
+}
+
 TEST(SaveFile, WritesEveryFieldAndReadsItBack) {
     // Each quop speed is written, read back and shown as its entry.
     const std::pair<int, int> speeds[] = {{1, 2}, {2, 4}, {3, 8}};
