@@ -141,8 +141,6 @@ void collectGroup(const Board& cells, int column, int row, GroupList& list) {
     collectFrom(cells, column, row, kind, list, seen);
 }
 
-void collectGroup(int column, int row, GroupList& list) { collectGroup(board, column, row, list); }
-
 ShotSummary thinkShot(Board& cells, ShooterSide side, int shooterIndex, int kind) {
     ShotSummary shot;
     const Line line = lineFacing(cells, side, shooterIndex);

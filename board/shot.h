@@ -33,7 +33,6 @@ struct GroupList {
 // Collects the same-kind quops connected to (column, row), deepest first, the starting
 // cell last. A group of more than ten lists ten: later cells overwrite the tenth entry.
 // On the game's board, or on any other (a copy a player thinks on).
-void collectGroup(int column, int row, GroupList& list);
 void collectGroup(const Board& cells, int column, int row, GroupList& list);
 
 // A shot thought through on a copy of a board, as fireShot plays it on the game's, without

@@ -81,7 +81,8 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     return words;
 }
 
-// A decimal number within [low, high]: an optional minus sign, then at most 19 digits.
+// A decimal number within [low, high]: an optional minus sign, then at most 18 digits (any
+// 18 fit in a long long).
 bool readNumber(std::string_view word, long long low, long long high, long long& value) {
     std::size_t i = 0;
     const bool negative = !word.empty() && word[0] == '-';

@@ -687,8 +687,11 @@ class Worker:
     def setup(self):
         os.makedirs(self.dir, exist_ok=True)
         sync_tree(self.dir)
+        # Indexes checked by the standard containers: a mutant that reads past the end of a
+        # vector or an array stops there, as it does in the sanitizer build, instead of
+        # reading whatever lies beyond.
         cmd = ["cmake", "-S", self.dir, "-B", self.build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-               "-DQUOPZ_TESTS=ON"]
+               "-DQUOPZ_TESTS=ON", "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS"]
         if shutil.which("ccache"):
             cmd.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         if shutil.which("ninja") and not os.path.exists(os.path.join(self.build, "CMakeCache.txt")):

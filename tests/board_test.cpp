@@ -35,7 +35,8 @@ TEST(Board, NewGameResetLaysOutTheStandardBoard) {
             EXPECT_EQ(c.targetX, c.x);
             EXPECT_EQ(c.targetY, c.y);
             GroupList group;
-            collectGroup(x, y, group);
+            collectGroup(board, x, y, group);
+            EXPECT_EQ(group.length > 0, c.kind != 0) << x << "," << y;
             EXPECT_LT(group.length, 3) << "three touching at " << x << "," << y;
         }
     }

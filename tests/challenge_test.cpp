@@ -12,6 +12,7 @@
 #include "modes/challenge.h"
 #include "modes/play_loop.h"
 #include "platform/buttons.h"
+#include "platform/platform.h"
 #include "save/save_file.h"
 
 #include <gtest/gtest.h>
@@ -356,10 +357,15 @@ TEST_F(Ladder, LockedLevelsDoNothingAndADeclinedLevelKeepsTheCursor) {
     // The level's set-up put the stars in the game's view, left of the side panel; the grid
     // has them fly across the whole screen again.
     int gridFrames = 0, litRight = 0;
+    bool leaving = false;
+    std::vector<platform::Screen> notedWhileLeaving;  // the screens the platform is told of, in turn
     player.then([&] {
         litRight += litRightOfTheGrid();
         return ++gridFrames > 10;
-    }, [&] { player.tap(Buttons::Y); });  // back to the menus
+    }, [&] {
+        player.tap(Buttons::Y);  // back to the menus
+        leaving = true;
+    });
     headless::SurfacePtr lastFrame, beforeMenu;  // the last frame before the menu takes input
     player.then([] { return onMenu(SinglePlayerMenu); }, [&] {
         beforeMenu = std::move(lastFrame);
@@ -367,6 +373,9 @@ TEST_F(Ladder, LockedLevelsDoNothingAndADeclinedLevelKeepsTheCursor) {
     });
     player.attach(script, [&](int, bool idle) {
         if (!idle && !menuShowing()) lastFrame = copyOfScreen();
+        const platform::Screen noted = platform::screenRecord().screen;
+        if (leaving && (notedWhileLeaving.empty() || notedWhileLeaving.back() != noted))
+            notedWhileLeaving.push_back(noted);
     });
     script.stopAfter(3000);
     runGame(script);
@@ -377,6 +386,29 @@ TEST_F(Ladder, LockedLevelsDoNothingAndADeclinedLevelKeepsTheCursor) {
     EXPECT_GT(litRight, 0) << "no stars right of the grid";
     ASSERT_TRUE(beforeMenu);
     EXPECT_TRUE(showsLargeText(beforeMenu.get(), "Challenge Mode", -1, 76)) << "the curtain opens on the SinglePlayerMenu";
+    // Once the curtain has closed over it, the grid is no longer what is on show.
+    const std::vector<platform::Screen> wantNoted = {platform::Screen::LevelGrid, platform::Screen::Changing,
+                                                     platform::Screen::Menu};
+    EXPECT_EQ(notedWhileLeaving, wantNoted);
+}
+
+// Y, then A, pressed on the grid within one frame: the level asks its question, and whatever
+// the answer the Y that came before the choice is gone with the level's set-up; declined,
+// the grid goes on (played to its end, the grid starts afresh anyway).
+TEST_F(Ladder, AButtonPressedBeforeTheChoiceOfALevelIsGoneWithItsQuestion) {
+    planGrid(player);
+    int gridFrames = 0;
+    player.then([&] { return onGrid(player) && ++gridFrames > 10; }, [] {
+        for (int button : {Buttons::Y, Buttons::A}) headless::sendPress(button);
+        for (int button : {Buttons::Y, Buttons::A}) headless::sendRelease(button);
+    });
+    player.then([&] { return player.idle(); }, [&] { player.tap(Buttons::X); });  // "no" to level 1
+    int framesAfter = 0;
+    player.then([&] { return onGrid(player) && ++framesAfter > 30; }, [] { headless::sendQuit(); });
+    player.attach(script);
+    script.stopAfter(3000);
+    runGame(script);
+    EXPECT_TRUE(player.done()) << "the grid was left after the question";
 }
 
 TEST_F(Ladder, TheVolumeKeysMoveTheVolumeByTwoWithinNoughtAndTwoHundredOnTheGrid) {

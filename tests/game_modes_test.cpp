@@ -4,7 +4,9 @@
 
 #include "bare_machine.h"
 #include "board/board.h"
+#include "board/hud.h"
 #include "board/shot.h"
+#include "gfx/assets.h"
 #include "gfx/starfield.h"
 #include "menus/menu_model.h"
 #include "modes/after_shot.h"
@@ -354,6 +356,21 @@ TEST_F(GameModes, AMultiPlayerGameEndsAfterTheTurnLimitAndShowsEveryScore) {
     EXPECT_TRUE(showsBodyText(results.get(), line, 22, 140)) << line;
     EXPECT_EQ(playState.playerCount, 1);
     EXPECT_EQ(playState.currentPlayer, 1);
+}
+
+// The timer's box flashes red on every other second of the last eight: 8, 6, 4, 2 and 0.
+TEST(TimerPanel, TheBoxIsRedOnEveryOtherSecondOfTheLastEight) {
+    std::vector<int> red;
+    runOnBareMachine(headless::Script{}, [&] {
+        for (int seconds = 0; seconds <= 12; ++seconds) {
+            playState.timeLeft = seconds;
+            drawTimerHud();
+            const headless::Rgb edge = headless::pixelAt(screen, 245, 27);  // the box's left side
+            EXPECT_GT(edge.r, 100) << seconds;
+            if (edge.g < edge.r / 2) red.push_back(seconds);
+        }
+    });
+    EXPECT_EQ(red, (std::vector<int>{0, 2, 4, 6, 8}));
 }
 
 TEST(Turns, PassInOrderFromTheFirstPlayerAndCountAllShots) {

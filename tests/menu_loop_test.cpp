@@ -19,12 +19,14 @@
 #include "modes/play_loop.h"
 #include "modes/tutorial.h"
 #include "platform/buttons.h"
+#include "platform/platform.h"
 #include "save/save_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <string>
 
 namespace {
@@ -419,6 +421,62 @@ TEST_F(MenuLoop, BackGoesUpOneLevelAndQuitOnTheMainMenuLeavesTheProgram) {
         end = runMenuLoop();
     });
     EXPECT_EQ(end, ScreenEnd::LeaveProgram) << "the menus end, and the program with them";
+}
+
+}  // namespace
+
+namespace {
+
+// Every frame of a wipe: the curtain's halves where they should be, frame by frame.
+class CurtainWipe : public ProgramTest {
+protected:
+    // The frames from the moment `from` holds until `until` does.
+    void keepFrames(std::function<bool()> from, std::function<bool()> until) {
+        player.attach(script, [this, from, until](int, bool idle) {
+            if (!keeping && from()) keeping = true;
+            if (keeping && until()) keeping = false, done = true;
+            if (keeping && !done && !idle) frames.push_back(copyOfScreen());
+        });
+    }
+    // How far each of the last frames is from a closing wipe and then an opening one.
+    std::vector<int> offWipe() const {
+        std::vector<int> offsets = closingOffsets(), opening = openingOffsets(), off;
+        offsets.insert(offsets.end(), opening.begin(), opening.end());
+        if (frames.size() < offsets.size()) return {-1};
+        const size_t first = frames.size() - offsets.size();
+        for (size_t i = 0; i < offsets.size(); ++i) off.push_back(offTheCurtain(frames[first + i].get(), offsets[i]));
+        return off;
+    }
+    std::vector<headless::SurfacePtr> frames;
+    bool keeping = false, done = false;
+};
+
+TEST_F(CurtainWipe, ClosesTwentyPixelsAFrameAndOpensFifteenBetweenMenus) {
+    player.choose(MainMenu, 0);
+    player.then([] { return onMenu(SinglePlayerMenu); }, [] { headless::sendQuit(); });
+    keepFrames([] { return platform::screenRecord().screen == platform::Screen::Changing; },
+               [] { return onMenu(SinglePlayerMenu); });
+    script.stopAfter(1000);
+    runGame(script);
+    EXPECT_TRUE(player.done());
+    EXPECT_EQ(frames.size(), closingOffsets().size() + openingOffsets().size());
+    EXPECT_EQ(offWipe(), std::vector<int>(20, 0));
+}
+
+TEST_F(CurtainWipe, ClosesOverTheHighScoresBeforeOpeningOnTheMenu) {
+    player.choose(MainMenu, 2);
+    int shown = 0;
+    bool left = false;
+    player.then([&] { return ++shown > 40; }, [&] {
+        player.tap(Buttons::B);
+        left = true;
+    });
+    player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+    keepFrames([&] { return left; }, [] { return onMenu(MainMenu); });
+    script.stopAfter(1000);
+    runGame(script);
+    EXPECT_TRUE(player.done());
+    EXPECT_EQ(offWipe(), std::vector<int>(20, 0));
 }
 
 }  // namespace

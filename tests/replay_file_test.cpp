@@ -52,8 +52,33 @@ std::string inputLine(int step, const std::string& item, int count) {
     return line + "\n";
 }
 
+// The game with its board's first cell replaced by `c`.
+std::string firstCell(std::string game, char c) {
+    const size_t at = game.find("\nboard ");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) game[at + 7] = c;
+    return game;
+}
+
+// The game with its state line ("play": mode, current player, players, time left, survival
+// time, turns left, repeat phase, volume held, stars) replaced.
+std::string withPlay(const std::string& game, const std::string& play) {
+    return replaced(game, "\nplay 0 1 1 -3 26 0 0 0 103\n", "\nplay " + play + "\n");
+}
+
+// The game with its length ("end", in frames) replaced.
+std::string withEnd(std::string game, int frames) {
+    const size_t at = game.find("\nend ");
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) return game;
+    const size_t lineEnd = game.find('\n', at + 1);
+    return game.replace(at, lineEnd - at, "\nend " + std::to_string(frames));
+}
+
 TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
     const std::string game = noMissGame();
+    const std::string outOfRange = "line 9: a value of \"play\" is out of range";
+    const std::string unknownInput = "\"" + std::string(32, 'x') + "\" is no input";
     const struct {
         const char* name;
         std::string text;
@@ -77,6 +102,51 @@ TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
          "too many inputs in one step"},
         {"two waits in one word", replaced(game, "68 +Right\n", "68 +Right wait*2\n"), ""},
         {"one wait written as a count", replaced(game, "68 +Right\n", "68 +Right wait*1\n"), "line 15"},
+        {"a control character on line 3", replaced(game, "\nversion 1.0.0\n", "\nversion 1.0.\x01\n"),
+         "line 3: the file is not text"},
+        {"lines ending in CR LF", [&game] {
+             std::string crlf;
+             for (char c : game) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             return crlf;
+         }(), ""},
+        {"the clock at 2^40 seconds", replaced(game, "\nclock 1700000012 1700000013\n", "\nclock 1099511627776\n"), ""},
+        {"the clock beyond 2^40 seconds", replaced(game, "\nclock 1700000012 1700000013\n", "\nclock 1099511627777\n"),
+         "line 10: a clock reading is out of range"},
+        {"an unknown input, named by its first 32 characters",
+         replaced(game, "68 +Right\n", "68 +Right " + std::string(32, 'x') + "yz\n"),
+         unknownInput.c_str()},
+        {"blank lines after the end", game + "\n\n", ""},
+        {"a game of a day at 30 frames a second", withEnd(game, 30 * 60 * 60 * 24), ""},
+        {"a game a frame longer", withEnd(game, 30 * 60 * 60 * 24 + 1), "line 16"},
+        {"a button of no name", replaced(game, "68 +Right\n", "68 +Right +Nope\n"), "\"+Nope\" is no input"},
+        {"a file of 8 MiB", game + std::string((8u << 20) - game.size(), '\n'), ""},
+        {"a file a byte larger", game + std::string((8u << 20) + 1 - game.size(), '\n'),
+         "the file is larger than any replay"},
+        {"a seed of 0", replaced(game, "\nseed 57757754\n", "\nseed 0\n"), ""},
+        {"a seed in 18 digits", replaced(game, "\nseed 57757754\n", "\nseed 000000000057757754\n"), ""},
+        {"a seed in 19 digits", replaced(game, "\nseed 57757754\n", "\nseed 0000000000057757754\n"), "line 6"},
+        {"a cell holding 6", firstCell(game, '6'), ""},
+        {"a cell holding 7", firstCell(game, '7'), "a cell holds 0 to 6"},
+        {"a cell holding /", firstCell(game, '/'), "a cell holds 0 to 6"},
+        {"a file ending after its inputs", game.substr(0, game.find("\nboard ") + 1),
+         "the file ends before its \"board\" line"},
+        // Each value of the state at its edges, in range and one beyond.
+        {"the last mode", withPlay(game, "5 1 1 -3 26 0 0 0 103"), ""},
+        {"a mode below the first", withPlay(game, "-1 1 1 -3 26 0 0 0 103"), outOfRange.c_str()},
+        {"a mode beyond the last", withPlay(game, "6 1 1 -3 26 0 0 0 103"), outOfRange.c_str()},
+        {"player 0 and player 6 current", withPlay(game, "0 0 6 -3 26 0 0 0 103"), ""},
+        {"player -1 current", withPlay(game, "0 -1 1 -3 26 0 0 0 103"), outOfRange.c_str()},
+        {"player 7 current", withPlay(game, "0 7 1 -3 26 0 0 0 103"), outOfRange.c_str()},
+        {"no players playing", withPlay(game, "0 1 0 -3 26 0 0 0 103"), outOfRange.c_str()},
+        {"the repeat phase 1", withPlay(game, "0 1 1 -3 26 0 1 0 103"), ""},
+        {"a repeat phase of -1", withPlay(game, "0 1 1 -3 26 0 -1 0 103"), outOfRange.c_str()},
+        {"a repeat phase of 2", withPlay(game, "0 1 1 -3 26 0 2 0 103"), outOfRange.c_str()},
+        {"the volume held down", withPlay(game, "0 1 1 -3 26 0 0 -3 103"), ""},
+        {"the volume held down beyond a step", withPlay(game, "0 1 1 -3 26 0 0 -4 103"), outOfRange.c_str()},
+        {"no stars", withPlay(game, "0 1 1 -3 26 0 0 0 0"), ""},
+        {"a screen of stars", withPlay(game, "0 1 1 -3 26 0 0 0 15360"), ""},
+        {"-1 stars", withPlay(game, "0 1 1 -3 26 0 0 0 -1"), outOfRange.c_str()},
+        {"more stars than a screen holds", withPlay(game, "0 1 1 -3 26 0 0 0 15361"), outOfRange.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,11 +163,12 @@ TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
 TEST(ReplayFile, WaitsAreCountedAsWrittenAndAFullStepWritesBackWhole) {
     const std::string game = noMissGame();
     Replay replay;
-    ASSERT_EQ(read(replaced(game, "68 +Right\n", "68 +Right wait wait*5\n"), replay), "");
+    // (Each after an input of another kind in the same line.)
+    ASSERT_EQ(read(replaced(game, "68 +Right\n", "68 +Right wait*5 -Right wait\n"), replay), "");
     const platform::ConsoleLog& log = replay.input;
-    ASSERT_GE(log.inputs.size(), 3u);
-    const platform::LoggedInput& one = log.inputs[log.inputs.size() - 2];
-    const platform::LoggedInput& five = log.inputs.back();
+    ASSERT_GE(log.inputs.size(), 4u);
+    const platform::LoggedInput& five = log.inputs[log.inputs.size() - 3];
+    const platform::LoggedInput& one = log.inputs.back();
     EXPECT_EQ(one.item, platform::LogItem::Wait);
     EXPECT_EQ(one.value, 1);
     EXPECT_EQ(five.item, platform::LogItem::Wait);

@@ -133,6 +133,17 @@ void levelEightToItsTime(Player& p) {
     p.then([&p] { return p.idle(); }, [&p] { p.tap(Buttons::A); });  // "yes" to the objective
     planShots(p, 8);
 }
+// A level declined at its question is no game: the FreePlay game after it is the replay.
+void freePlayAfterADeclinedLevel(Player& p) {
+    planGrid(p);
+    planCursorTo(p, 8);
+    p.then([&p] { return p.idle(); }, [&p] { p.tap(Buttons::X); });  // "no" to the objective
+    auto gridFrames = std::make_shared<int>(0);
+    p.then([&p, gridFrames] { return onGrid(p) && ++*gridFrames > 10; }, [&p] { p.tap(Buttons::Y); });
+    p.choose(SinglePlayerMenu, 3);
+    planShots(p, 3);
+    p.then(inGame, [] { headless::sendQuit(); });
+}
 void tutorialSkippedTopicByTopic(Player& p) {
     p.choose(MainMenu, 0).choose(SinglePlayerMenu, 4);
     for (int topic = 0; topic < 4; ++topic) {
@@ -150,6 +161,7 @@ TEST_F(Replays, EveryKindOfGameVerifiesAsPlayed) {
         {"MultiPlayer", multiPlayerToItsTurnLimit},
         {"Level 8", levelEightToItsTime},
         {"Tutorial", tutorialSkippedTopicByTopic},
+        {"FreePlay", freePlayAfterADeclinedLevel},
     };
     for (const RoundTripCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,6 +395,30 @@ std::set<std::string> namesIn(const std::string& folder) {
 // A replay replaces its file as the save file is replaced: whole, through a temporary file
 // of its own, never through a fixed name that another copy of the game may be writing or
 // someone may have planted a link at; when a call fails, the last replay stays whole.
+// --record: the next game goes to the file named, and replays/last.qrp keeps the game before;
+// the game after that is the last one again.
+TEST_F(Replays, RecordSendsTheNextGameToItsFileAndOnlyThatGame) {
+    const std::string first = playFreePlay(player, script, 2);
+    recordNextGameTo("elsewhere.qrp");
+    TearDown();
+    player = Player{};
+    script = headless::Script{};
+    const std::string second = playFreePlay(player, script, 3);
+    EXPECT_EQ(second, first) << "replays/last.qrp was left as it was";
+    const std::string sent = readFile("elsewhere.qrp");
+    Replay replay;
+    ASSERT_EQ(readReplayText(sent.data(), sent.size(), replay), "");
+    EXPECT_EQ(replay.game, ReplayGame::FreePlay);
+    EXPECT_EQ(replay.end.shots, 3);
+    TearDown();
+    player = Player{};
+    script = headless::Script{};
+    const std::string third = playFreePlay(player, script, 1);
+    EXPECT_EQ(readFile("elsewhere.qrp"), sent);
+    ASSERT_EQ(readReplayText(third.data(), third.size(), replay), "");
+    EXPECT_EQ(replay.end.shots, 1);
+}
+
 TEST_F(Replays, AReplayIsWrittenAsTheSaveFileIs) {
     ASSERT_TRUE(fs::create_directory("replays"));
     std::ofstream("victim") << "the player's own\n";

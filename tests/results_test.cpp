@@ -5,6 +5,7 @@
 #include "bare_machine.h"
 #include "board/board.h"
 #include "board/shot.h"
+#include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "menus/menu_model.h"
@@ -63,6 +64,14 @@ TEST(ChallengeProgress, ACompletedLevelOpensItsLockedNeighboursAboveRightBelowLe
     EXPECT_EQ(levelState(8), Completed);
     EXPECT_EQ(opened[0], 18);
     EXPECT_EQ(opened[1], 12);
+    // No level outside 1..25 is completed, and nothing changes.
+    records.challengeState = {};
+    records.reservedValue = 7;
+    for (int level : {0, -1, 26}) {
+        EXPECT_EQ(completeLevel(level, opened), 0) << level;
+        EXPECT_EQ(records.challengeState, decltype(records.challengeState){}) << level;
+        EXPECT_EQ(records.reservedValue, 7) << level;
+    }
 }
 
 // A shot from Top 1 into column 0 that explodes two sets of three (score 12): the push
@@ -274,6 +283,46 @@ TEST_F(ResultsScreen, EachCodeShowsItsHeadlineAndItsLines) {
         script.stopAfter(200);
         runGame(script);
         EXPECT_TRUE(seen);
+    }
+}
+
+// With the whole ladder done, only a completed level's results lead on to the credits (after
+// the congratulation); every other game's results return at once.
+TEST_F(ResultsScreen, OnlyACompletedLevelLeadsToTheCreditsWhenTheLadderIsDone) {
+    const struct {
+        ResultCode code;
+        bool credits;
+    } cases[] = {
+        {ResultStatistics, false}, {ResultFailed, false}, {ResultMultiPlayer, false},
+        {ResultOutOfTime, false},  {ResultMissed, false}, {25, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        TearDown();
+        headless::Script script;
+        Player player;
+        player.then([] { return onMenu(MainMenu); }, [&] {
+            for (int level = 1; level <= LevelCount; ++level) levelState(level) = Completed;
+            playState.newHighScore = 0;
+            playState.playerCount = 1;
+            playState.currentPlayer = 1;
+            showResults(c.code);
+        });
+        bool credits = false;
+        int waits = 0;
+        // B leaves the results, A the congratulation, SELECT the credits.
+        const int answers[] = {Buttons::B, Buttons::A, Buttons::Select};
+        player.attach(script, [&](int, bool idle) {
+            if (!idle) {
+                credits = credits || showsBodyText(screen, "- Credits -", -1, 0);
+            } else if (waits < 3) {
+                headless::sendPress(answers[waits]);
+                headless::sendRelease(answers[waits++]);
+            }
+        });
+        script.stopAfter(400);
+        runGame(script);
+        EXPECT_EQ(credits, c.credits);
     }
 }
 

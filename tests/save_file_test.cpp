@@ -184,6 +184,15 @@ TEST(SaveFile, ReadsIntegersLineByLineUntilTheFirstNonNumber) {
     }
 }
 
+// The reader stops at the size it is given, whatever follows in memory (the fuzzer hands it
+// buffers with nothing after them): "0x" at the end is 0, though an A lies beyond it.
+TEST(SaveFile, ReadsNothingBeyondTheTextItIsGiven) {
+    const char text[] = "0xA";
+    resetState(before());
+    EXPECT_EQ(readSaveText(text, 2), 1);
+    EXPECT_EQ(records.overallHighScore, 0);
+}
+
 // Whatever stands at the save file's path that is not a readable regular file ends on the
 // failure screen like a missing file, and opening it never waits.
 TEST(SaveFile, UnreadableFileIsReportedAndChangesNothing) {
@@ -265,6 +274,27 @@ TEST(SaveFile, LongFileIsReadUpTo64KiBNeverPartOfANumber) {
         ASSERT_TRUE(readSaveFile());
         EXPECT_EQ(currentFields(), expected);
     }
+}
+
+// A launcher may start the game with its standard input closed: the save file may then be
+// given descriptor 0, which is as good as any other.
+TEST(SaveFile, ReadsAndWritesWithTheStandardInputClosed) {
+    GameFolder folder({"2.png"});
+    folder.writeSaveFile("7\n4\n");
+    const int standardInput = dup(0);
+    ASSERT_GE(standardInput, 0);
+    close(0);
+    resetState(before());
+    const bool read = readSaveFile();
+    const int overall = records.overallHighScore;
+    records.overallHighScore = 9;
+    const bool written = writeSaveFile();
+    dup2(standardInput, 0);
+    close(standardInput);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(overall, 7);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(folder.readSaveFile().rfind("9\n4\n", 0), 0u);
 }
 
 TEST(SaveFile, WritesEveryFieldAndReadsItBack) {

@@ -130,6 +130,26 @@ INSTANTIATE_TEST_SUITE_P(
                  with(emptyRows, 9, "....3....."), 5, 124}),
     [](const testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
 
+// The pushed quops slide into their new cells a few pixels a frame, as the fired quop flies,
+// rather than jumping there when the shot is resolved.
+TEST(Shot, PushedQuopsSlideIntoTheirCellsAtTheQuopSpeed) {
+    layBoard(with(emptyRows, 4, "1245.6142."));  // the 5 in column 3 (x 88) goes to column 4
+    std::vector<int> seen;
+    headless::Script script;
+    script.onFrame = [&](int) {
+        for (int x = 0; x < 10; ++x)
+            if (board[x][4].kind == 5 && (seen.empty() || seen.back() != board[x][4].x)) seen.push_back(board[x][4].x);
+    };
+    runOnBareMachine(script, [] {
+        playState.shooterSide = Left;
+        playState.shooterIndex = 5;
+        playState.currentQuop.kind = 3;
+        playState.nextQuop.kind = 6;
+        fireShot();
+    });
+    EXPECT_EQ(seen, (std::vector<int>{88, 92, 96, 100, 104}));
+}
+
 TEST(Shot, ColumnFromTheBottomPushesUpwards) {
     // Column 7 holds 1245261 in rows 3..9. Fired from below, the quops move up one row and
     // the top one (kind 1) leaves upwards; rows 0..2 beyond it are no gap.

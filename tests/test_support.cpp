@@ -191,6 +191,32 @@ bool onMenu(int menu) { return menuLoopDepth() == 1 && menuShowing() && currentM
 bool inGame() { return gameInPlay() && menuLoopDepth() == 1; }
 bool inPause() { return gameInPlay() && menuLoopDepth() == 2 && menuShowing() && currentMenu == PauseMenu; }
 
+int offTheCurtain(SDL_Surface* frame, int offset) {
+    SDL_Surface* left = pictures.curtainHalves[0];
+    SDL_Surface* right = pictures.curtainHalves[1];
+    if (!frame || !left || !right) return -1;
+    int off = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < offset + 160; ++x)
+            off += !(headless::pixelAt(frame, x, y) == headless::pixelAt(left, x - offset, y));
+        for (int x = 160 - offset; x < 320; ++x)
+            off += !(headless::pixelAt(frame, x, y) == headless::pixelAt(right, x - 160 + offset, y));
+    }
+    return off;
+}
+
+std::vector<int> closingOffsets() {
+    std::vector<int> offsets;
+    for (int o = -160; o <= 0; o += 20) offsets.push_back(o);
+    return offsets;
+}
+
+std::vector<int> openingOffsets() {
+    std::vector<int> offsets;
+    for (int o = 0; o >= -150; o -= 15) offsets.push_back(o);
+    return offsets;
+}
+
 headless::SurfacePtr copyOfScreen() {
     return headless::SurfacePtr(SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE));
 }

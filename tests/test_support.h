@@ -104,6 +104,16 @@ bool inPause();
 
 // A copy of the screen as it is drawn now.
 headless::SurfacePtr copyOfScreen();
+
+// Pixels of `frame` where the curtain's halves should be and are not, with the halves
+// `offset` pixels from closed (0 closed, -160 out of sight): the left half over columns
+// 0 .. offset + 159, the right one over 160 - offset .. 319.
+int offTheCurtain(SDL_Surface* frame, int offset);
+
+// The wipes' frames: a curtain closes 20 pixels a frame (-160, -140 .. 0), and opens 15 a
+// frame (0, -15 .. -150) over what it reveals.
+std::vector<int> closingOffsets();
+std::vector<int> openingOffsets();
 // Whether `frame` shows `text` in the body face, in white, with its top-left corner within
 // a few pixels of (x, y); x < 0 means centred on the screen.
 bool showsBodyText(SDL_Surface* frame, const char* text, int x, int y);

@@ -11,6 +11,7 @@
 #include "modes/play_loop.h"
 #include "modes/tutorial.h"
 #include "platform/buttons.h"
+#include "platform/platform.h"
 #include "save/save_file.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,10 @@
 
 namespace {
 
+// A message on show, as the platform is told of it (the page follows the game so).
 bool inTutorial(const Player& player) {
-    return !player.idle() && !menuShowing() && !gameInPlay() && tutorialMessageNumber() > 0;
+    return !player.idle() && platform::screenRecord().screen == platform::Screen::Tutorial &&
+           tutorialMessageNumber() > 0;
 }
 
 using Message = std::pair<std::string, std::string>;  // the first line and the second
@@ -139,6 +142,11 @@ TEST_F(Tutorial, APressPerMessageGoesThroughEveryTopicBackToTheMainMenu) {
     };
     EXPECT_EQ(reader.messages, want);
     EXPECT_EQ(reader.notOnScreen, std::vector<Message>{});
+    // Each message stayed until its own press: the press that ends a topic does not also
+    // answer the next topic's first message.
+    EXPECT_EQ(reader.pressed.size(), want.size());
+    for (const auto& [where, presses] : reader.pressed)
+        EXPECT_EQ(presses, 1) << "topic " << where.first << " message " << where.second;
     EXPECT_EQ(tutorialTopic, 0);
     // The curtain opens on the MainMenu.
     ASSERT_TRUE(beforeMenu);
