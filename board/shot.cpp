@@ -177,7 +177,7 @@ void resolveGroups(LineKind kind, int line) {
         shotFrame();
     }
     // Records first: the hook may pass the turn to the next player.
-    raiseRecords();
+    raiseShotRecords();
     if (AfterShotHook hook = afterShotHookTable[playState.mode]) hook();
     const ShotGoal& goal = playState.shotGoal;
     if (goal.met && goal.met(last, goal.target)) playState.endFlag = 2;

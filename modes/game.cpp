@@ -3,6 +3,7 @@
 #include "audio/audio.h"
 #include "board/board_view.h"
 #include "board/game_clock.h"
+#include "board/records.h"
 #include "gfx/prompts.h"
 #include "gfx/starfield.h"
 #include "menus/curtain.h"
@@ -34,6 +35,19 @@ void keepSurvival(const GameRules& rules) {
     const int longest = records.longestRelTimer;
     keepSurvivalRecord();
     if (rules.announcesSurvival && records.longestRelTimer != longest) playState.newHighScore = records.longestRelTimer;
+}
+
+// The game records hold final scores, so they are compared once the game is over, however
+// it ended, with the score of every player in it.
+void keepGameRecords(const ModeRow& mode) {
+    const PlayState& p = playState;
+    const bool everyPlayer = mode.mode == MultiPlayer;
+    const int first = everyPlayer ? 1 : p.currentPlayer;
+    const int last = everyPlayer ? p.playerCount : p.currentPlayer;
+    for (int player = first; player <= last; ++player) {
+        raiseGameRecord(records.overallHighScore, p.scores[player]);
+        if (mode.gameRecord) raiseGameRecord(records.*mode.gameRecord, p.scores[player]);
+    }
 }
 
 }  // namespace
@@ -77,8 +91,11 @@ ScreenEnd playGame(const GameSetup& game) {
     p.startSeconds = platform::wallClock();
     if (rules.atStart) rules.atStart();
 
-    if (runGameLoop([&rules] { testTheEnd(rules); }) == ScreenEnd::ToMainMenu) {
-        // The pause stopped the clock, and the MainMenu is on the screen.
+    const ScreenEnd loopEnd = runGameLoop([&rules] { testTheEnd(rules); });
+    keepGameRecords(mode);
+    if (loopEnd == ScreenEnd::ToMainMenu) {
+        // The pause stopped the clock, and the MainMenu is on the screen; the records
+        // raised are stored with the next write.
         endGameReplay();
         return ScreenEnd::ToMainMenu;
     }

@@ -65,24 +65,24 @@ constexpr GameRules ownGame(ReplayGame replay, const char* objective, bool newTu
 
 // clang-format off
 constexpr std::array<ModeRow, GameModeCount> modeRows = {{
-    {FreePlay, 0, false, 100, drawStandardHud, nullptr,
+    {FreePlay, 0, false, 100, drawStandardHud, nullptr, nullptr,
      ownGame(ReplayGame::FreePlay, "Have Fun!", false, never,
              ResultStatistics, ResultStatistics, FreePlay, nullptr, firstPlayerIsOne)},
     // The levels bring their own objective, tests and results (modes/challenge.cpp).
-    {Challenge, 0, false, 100, drawStandardHud, nullptr,
+    {Challenge, 0, false, 100, drawStandardHud, nullptr, nullptr,
      ownGame(ReplayGame::FreePlay, "", false, never, ResultStatistics, ResultStatistics, FreePlay)},
-    {MultiPlayer, 0, false, 400, drawMultiPlayerHud, nextPlayer,
+    {MultiPlayer, 0, false, 400, drawMultiPlayerHud, nextPlayer, nullptr,
      ownGame(ReplayGame::MultiPlayer, "Compete with other players", false, {turnsUsedUp},
              ResultMultiPlayer, ResultMultiPlayer, FreePlay, takePlayersFromTheMenu, announceFirstPlayer,
              backToOnePlayer)},
     // A quit event ends these two with the plain statistics.
-    {RelativeTimer, 20, true, 350, drawTimerHud, grantTime,
+    {RelativeTimer, 20, true, 350, drawTimerHud, grantTime, nullptr,
      ownGame(ReplayGame::RelativeTimer, "Survive for as long as possible!", false, {outOfTime},
              ResultOutOfTime, ResultStatistics, FreePlay)},
-    {FixedTimer, 60, false, 100, drawTimerHud, nullptr,
+    {FixedTimer, 60, false, 100, drawTimerHud, nullptr, &Records::fixedTimerHighScore,
      ownGame(ReplayGame::FixedTimer, "Get as many points as you can in 1 Minute", false, {outOfTime},
              ResultOutOfTime, ResultOutOfTime, FixedTimer, nullptr, fullMinute)},
-    {NoMiss, 0, false, 100, drawNoMissHud, nullptr,
+    {NoMiss, 0, false, 100, drawNoMissHud, nullptr, &Records::noMissHighScore,
      ownGame(ReplayGame::NoMiss, "Dont shoot without a Quop exploding!", true, {missed},
              ResultMissed, ResultStatistics, FreePlay)},
 }};

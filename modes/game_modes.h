@@ -10,6 +10,7 @@
 #include "gfx/screen_input.h"
 #include "modes/results.h"
 #include "save/replay_file.h"
+#include "save/save_file.h"
 
 #include <array>
 
@@ -51,6 +52,9 @@ struct ModeRow {
     int stars;            // the Starfield's population during the game
     ModeStep panel;       // the side panel (hudPanelTable)
     ModeStep afterShot;   // after every resolved shot (afterShotHookTable); nullptr: nothing
+    // The mode's own best-game record, raised beside the overall high score from the final
+    // score when a game of the mode is over (its levels' games too); nullptr: none.
+    int Records::*gameRecord;
     GameRules own;        // the mode's own game, as its menu entry starts it
 };
 

@@ -359,6 +359,102 @@ TEST_F(GameModes, AMultiPlayerGameEndsAfterTheTurnLimitAndShowsEveryScore) {
 }
 
 // The timer's box flashes red on every other second of the last eight: 8, 6, 4, 2 and 0.
+// The game records hold a game's final score, whichever way it ends: a score that peaked
+// at 12 and fell through three misses to 9 (penalties 0, 1 and 2) keeps 9, and the results
+// announce 9. In a multi-player game every player's final score counts, not only the one
+// whose turn is next.
+struct FinalScoreCase {
+    const char* how;
+    GameMode mode;
+    enum { QuitEvent, QuitToMenu, ClockRunsOut, TurnsUsedUp } end;
+    int overall, noMiss, fixedTimer;  // the records after, from 5 each
+    const char* announced;            // nullptr: no results to announce it
+};
+
+TEST_F(GameModes, TheGameRecordsTakeTheFinalScoreHoweverTheGameEnds) {
+    // clang-format off
+    const FinalScoreCase cases[] = {
+        {"free play, a quit event",      FreePlay,    FinalScoreCase::QuitEvent,    9, 5, 5, "New highscore: 9"},
+        {"free play, Quit to Menu",      FreePlay,    FinalScoreCase::QuitToMenu,   9, 5, 5, nullptr},
+        {"fixed timer, its clock",       FixedTimer,  FinalScoreCase::ClockRunsOut, 9, 5, 9, "New highscore: 9"},
+        {"fixed timer, Quit to Menu",    FixedTimer,  FinalScoreCase::QuitToMenu,   9, 5, 9, nullptr},
+        {"multi-player, its turns",      MultiPlayer, FinalScoreCase::TurnsUsedUp,  9, 5, 5, "New highscore: 9"},
+    };
+    // clang-format on
+    // The overall, no-miss and fixed-timer records are 5.
+    std::string save = "5\n4\n1\n80\n80\n0\n0\n5\n0\n0\n0\n5\n0\n";
+    for (int i = 0; i < 25; ++i) save += "0\n";
+    for (const FinalScoreCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        TearDown();
+        player = Player{};
+        script = headless::Script{};
+        results.reset();
+        onStep = {};
+        folder.writeSaveFile(save);
+        player.then([] { return onMenu(MainMenu); }, [] { menus[MultiPlayerMenu][1].value = 30; });
+        planStart(player, c.mode);
+        int shooter = 0, peak = 0, overallAtPeak = 0;
+        player.then([] { return inGame() && playState.shotReady && playState.shots == 0; }, [&] {
+            shooter = playState.currentPlayer;
+            layTwoSets();
+            player.tap(Buttons::A);
+        });
+        // Three misses by the same player: a lone quop of another kind at the column's end.
+        for (int miss = 1; miss <= 3; ++miss) {
+            player.then([miss] { return inGame() && playState.shotReady && playState.shots == miss; }, [&, miss] {
+                if (miss == 1) {
+                    peak = playState.scores[shooter];
+                    overallAtPeak = records.overallHighScore;
+                }
+                playState.currentPlayer = shooter;
+                layKinds({"..........", "..........", "..........", "..........", "..........",
+                          "..........", "..........", "..........", "..........", "3........."});
+                playState.currentQuop.kind = 1;
+                player.tap(Buttons::A);
+            });
+        }
+        player.then([] { return inGame() && playState.shotReady && playState.shots == 4; }, [&] {
+            switch (c.end) {
+                case FinalScoreCase::QuitEvent: headless::sendQuit(); break;
+                case FinalScoreCase::QuitToMenu: player.tap(Buttons::Start); break;
+                case FinalScoreCase::ClockRunsOut: playState.timeLeft = -1; break;
+                case FinalScoreCase::TurnsUsedUp:
+                    // The other player's 8 is below the shooter's 9; the turn passes to them.
+                    playState.scores[3 - shooter] = 8;
+                    playState.turnsLeft = 0;
+                    break;
+            }
+        });
+        if (c.end == FinalScoreCase::QuitToMenu) {
+            player.then(inPause, [this] { player.press(Buttons::Down); });
+            player.then([] { return inPause() && selectedItem == 3; }, [this] {
+                player.release(Buttons::Down);
+                player.tap(Buttons::A);  // "Quit to Menu"
+            });
+            player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+            player.attach(script, onStep);
+            script.stopAfter(6000);
+            runGame(script);
+        } else {
+            finish(6000);
+        }
+        EXPECT_TRUE(player.done());
+        EXPECT_EQ(peak, 12);
+        EXPECT_EQ(overallAtPeak, 5) << "no game record is raised while the game goes on";
+        EXPECT_EQ(records.overallHighScore, c.overall);
+        EXPECT_EQ(records.noMissHighScore, c.noMiss);
+        EXPECT_EQ(records.fixedTimerHighScore, c.fixedTimer);
+        if (c.announced) {
+            ASSERT_TRUE(results);
+            EXPECT_TRUE(showsBodyText(results.get(), c.announced, -1, 165)) << c.announced;
+            EXPECT_FALSE(showsBodyText(results.get(), "New highscore: 12", -1, 165));
+        } else {
+            EXPECT_FALSE(results) << "Quit to Menu shows no results";
+        }
+    }
+}
+
 TEST(TimerPanel, TheBoxIsRedOnEveryOtherSecondOfTheLastEight) {
     std::vector<int> red;
     runOnBareMachine(headless::Script{}, [&] {

@@ -96,22 +96,24 @@ void layTwoSetsInColumnZero() {
 }
 
 // Which of the eight records one shot raises in each mode: a shot of 12 points, two sets and
-// six quops, from records of 0 (the overall one 5).
+// six quops, from records of 0 (the overall one 5). The game records wait for the game's
+// end (GameModes.TheGameRecordsTakeTheFinalScoreHoweverTheGameEnds); the relative timer's
+// own score record is raised by its grant, and announced.
 struct RecordsCase {
     GameMode mode;
-    int overall, bestShot, longestSurvival, noMiss, mostSets, mostQuops, relTimer, fixedTimer;
+    int overall, bestShot, longestSurvival, noMiss, mostSets, mostQuops, relTimer, fixedTimer, announced;
 };
 
-TEST(Records, EachModeRaisesItsOwnAfterEveryShotAndTheGameScoreIsAnnounced) {
+TEST(Records, EachShotRaisesTheShotRecordsAndNoGameRecord) {
     // clang-format off
     const RecordsCase cases[] = {
-        //  mode            overall shot surv noMiss sets quops rel fixed
-        {FreePlay,          12,     12,  0,   0,     2,   6,    0,  0},
-        {Challenge,         12,     12,  0,   0,     2,   6,    0,  0},
-        {MultiPlayer,       12,     12,  0,   0,     2,   6,    0,  0},
-        {RelativeTimer,     12,     12,  0,   0,     2,   6,    12, 0},
-        {FixedTimer,        12,     12,  0,   0,     2,   6,    0,  12},
-        {NoMiss,            12,     12,  0,   12,    2,   6,    0,  0},
+        //  mode            overall shot surv noMiss sets quops rel fixed announced
+        {FreePlay,          5,      12,  0,   0,     2,   6,    0,  0,    0},
+        {Challenge,         5,      12,  0,   0,     2,   6,    0,  0,    0},
+        {MultiPlayer,       5,      12,  0,   0,     2,   6,    0,  0,    0},
+        {RelativeTimer,     5,      12,  0,   0,     2,   6,    12, 0,    12},
+        {FixedTimer,        5,      12,  0,   0,     2,   6,    0,  0,    0},
+        {NoMiss,            5,      12,  0,   0,     2,   6,    0,  0,    0},
     };
     // clang-format on
     GameFolder folder;  // the relative timer stores its record at once
@@ -139,18 +141,17 @@ TEST(Records, EachModeRaisesItsOwnAfterEveryShotAndTheGameScoreIsAnnounced) {
         EXPECT_EQ(records.mostQuopsInShot, c.mostQuops);
         EXPECT_EQ(records.relTimerHighScore, c.relTimer);
         EXPECT_EQ(records.fixedTimerHighScore, c.fixedTimer);
-        EXPECT_EQ(playState.newHighScore, 12);
+        EXPECT_EQ(playState.newHighScore, c.announced);
     }
-    // A record that is not beaten stays, and announces nothing.
+    // A shot record that is not beaten stays.
     records = Records{};
-    records.overallHighScore = 12;
     records.bestShotScore = 40;
     runOnBareMachine(headless::Script{}, [] {
         layTwoSetsInColumnZero();
         fireShot();
     });
     EXPECT_EQ(records.bestShotScore, 40);
-    EXPECT_EQ(playState.newHighScore, 0);
+    EXPECT_EQ(records.mostSetsInShot, 2);
 }
 
 TEST(Records, TheShooterScoresBeforeTheTurnPasses) {
@@ -166,7 +167,7 @@ TEST(Records, TheShooterScoresBeforeTheTurnPasses) {
     });
     EXPECT_EQ(playState.currentPlayer, 1) << "the turn passed";
     EXPECT_EQ(playState.scores[2], 12);
-    EXPECT_EQ(records.overallHighScore, 12) << "from the shooter's score, not the next player's";
+    EXPECT_EQ(playState.scores[1], 0);
 }
 
 class ResultsScreen : public ::testing::Test {
