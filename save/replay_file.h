@@ -17,7 +17,7 @@ constexpr int ReplayFormatVersion = 2;
 // The rules' version. Raised by every change that can alter the outcome of a recorded game
 // (a rule, a random draw more or less, the set-up of a mode): replays of other rules are
 // not played, and scripts/rerecord.sh records the corpus anew.
-constexpr int RulesVersion = 1;
+constexpr int RulesVersion = 2;
 
 enum class ReplayGame { FreePlay, FixedTimer, RelativeTimer, NoMiss, MultiPlayer, Level, Tutorial };
 

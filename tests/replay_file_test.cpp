@@ -88,7 +88,7 @@ TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
         {"seven players", replaced(game, "\nmenus 2 20\n", "\nmenus 7 20\n"), "line 8: 2 to 6 players"},
         {"a turn limit of 50", replaced(game, "\nmenus 2 20\n", "\nmenus 2 50\n"), ""},
         {"a turn limit of 51", replaced(game, "\nmenus 2 20\n", "\nmenus 2 51\n"), "line 8"},
-        {"rules version 0", replaced(game, "\nrules 1\n", "\nrules 0\n"), "line 2: a bad \"rules\""},
+        {"rules version 0", replaced(game, "\nrules 2\n", "\nrules 0\n"), "line 2: a bad \"rules\""},
         {"format 0", replaced(game, "quopz-replay 2\n", "quopz-replay 0\n"), "not a Quopz replay"},
         {"six players playing", replaced(game, "\nplay 0 1 1 ", "\nplay 0 1 6 "), ""},
         {"seven players playing", replaced(game, "\nplay 0 1 1 ", "\nplay 0 1 7 "), "line 9"},

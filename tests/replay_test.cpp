@@ -314,7 +314,7 @@ TEST_F(Replays, ABrokenOrChangedReplayIsRefusedOrFailsAtItsFrame) {
         // Format 1 logged a tick where the frame's pacing ended, not where the game saw it.
         {"of the format before", [](const std::string& r) { return replaced(r, "quopz-replay 2\n", "quopz-replay 1\n"); },
          2, "a replay in format 1; this Quopz reads format 2"},
-        {"of another rules version", [](const std::string& r) { return replaced(r, "rules 1\n", "rules 2\n"); }, 2,
+        {"of another rules version", [](const std::string& r) { return replaced(r, "rules 2\n", "rules 3\n"); }, 2,
          "rules version 2"},
         {"a byte changed into nonsense", [](const std::string& r) { return replaced(r, "\nseed ", "\nseeD "); }, 2,
          "\"seed\""},
