@@ -75,7 +75,7 @@ void headlessStep(bool framePresented) {
 void initSystem() {
     // Set explicitly, so that SDL never picks a text-art driver.
     SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
-    SDL_putenv(const_cast<char*>("SDL_AUDIODRIVER=dummy"));
+    setenv("SDL_AUDIODRIVER", headlessState.script ? headlessState.script->audioDriver : "dummy", 1);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
         std::fprintf(stderr, "Quopz cannot start: no display could be opened (%s).\n", SDL_GetError());
         std::exit(1);

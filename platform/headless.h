@@ -1,7 +1,8 @@
 #pragma once
 // The test harness: runs the real program headless and deterministic.
 //
-//  - SDL's dummy video and audio drivers (set explicitly, so SDL never picks a text-art one);
+//  - SDL's dummy video and audio drivers (set explicitly, so SDL never picks a text-art one;
+//    a script may ask for another audio driver);
 //  - no 30 fps wait: frames follow each other at once, and virtual time advances 1/30 s per
 //    frame, by the requested amount per SDL_Delay, and by one frame's worth per idle poll;
 //    the wall clock starts at a fixed instant, so srand(time(NULL)) gives a fixed seed;
@@ -46,6 +47,9 @@ struct Script {
     int lastStep = 20000;                  // the run ends when this step is reached
     std::function<void(int step)> onFrame; // after each presented frame
     std::function<void(int step)> onIdle;  // after each idle poll of a wait without frames
+    // SDL's audio driver for the run. "disk" writes what the mixer mixes to the file named
+    // by SDL_DISKAUDIOFILE, on SDL's audio thread: a test can hear the music that way.
+    const char* audioDriver = "dummy";
 
     void press(int step, int button);
     void release(int step, int button);
