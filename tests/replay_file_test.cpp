@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -73,6 +75,28 @@ std::string withEnd(std::string game, int frames) {
     if (at == std::string::npos) return game;
     const size_t lineEnd = game.find('\n', at + 1);
     return game.replace(at, lineEnd - at, "\nend " + std::to_string(frames));
+}
+
+// The buttons' names, by the console's button number, as docs/replay-format.md gives them:
+// a replay written by one build must read in another, whatever buttons it holds.
+TEST(ReplayFile, EveryButtonReadsAndWritesByItsDocumentedName) {
+    const char* const documented[] = {"Up",     "UpLeft", "Left", "DownLeft", "Down", "DownRight", "Right",
+                                      "UpRight", "Start",  "Select", "L",     "R",    "A",         "B",
+                                      "X",       "Y",      "VolUp",  "VolDown", "Click"};
+    std::string line = "20";
+    for (const char* name : documented) line += std::string(" +") + name + " -" + name;
+    Replay replay;
+    ASSERT_EQ(read(replaced(noMissGame(), "\n20 -A\n", "\n" + line + "\n"), replay), "");
+    std::vector<std::pair<platform::LogItem, int>> atStep20;
+    for (const platform::LoggedInput& input : replay.input.inputs)
+        if (input.step == 20) atStep20.push_back({input.item, input.value});
+    ASSERT_EQ(atStep20.size(), 2 * std::size(documented));
+    for (int button = 0; button < int(std::size(documented)); ++button) {
+        SCOPED_TRACE(documented[button]);
+        EXPECT_EQ(atStep20[2 * button], std::make_pair(platform::LogItem::Press, button));
+        EXPECT_EQ(atStep20[2 * button + 1], std::make_pair(platform::LogItem::Release, button));
+    }
+    EXPECT_NE(replayText(replay).find("\n" + line + "\n"), std::string::npos) << "written back by the same names";
 }
 
 TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
