@@ -2,7 +2,9 @@
 // on one that ignores the keys, is let go; the screen after does not go on moving the volume.
 #include "test_support.h"
 
+#include "bare_machine.h"
 #include "board/board.h"
+#include "gfx/prompts.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
@@ -47,6 +49,40 @@ struct HandOver {
     // `back` with the last button of the way back to the menus.
     std::function<void(Player&, bool& back)> plan;
 };
+
+// A message box (the objective, "Player N goes first", the congratulation, the failure
+// screen's wait) moves the volume 3 a frame while a volume key is held, up to 200 and down
+// to 0, as play does: a box is no reason for the volume to stop short.
+TEST(VolumeKeys, AMessageBoxMovesTheVolumeInStepsOfThreeToTwoHundredAndToZero) {
+    struct Case {
+        int button, from;
+        std::vector<int> heard;  // settings.volume and spareVolume, poll after poll
+    };
+    const Case cases[] = {
+        {Buttons::VolUp, 185, {191, 194, 197, 200, 200, 200}},
+        {Buttons::VolDown, 11, {5, 2, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        headless::Script script;
+        script.press(2, c.button);
+        script.release(8, c.button);
+        script.tap(12, Buttons::A);
+        std::vector<int> volumes, spares;
+        script.onIdle = [&](int step) {
+            if (step >= 3 && step < 9) {
+                volumes.push_back(settings.volume);
+                spares.push_back(settings.spareVolume);
+            }
+        };
+        runOnBareMachine(script, [&] {
+            settings.volume = settings.spareVolume = c.from;
+            showOkBox("Player 2 goes first");
+        });
+        EXPECT_EQ(volumes, c.heard);
+        EXPECT_EQ(spares, c.heard);
+    }
+}
 
 TEST(VolumeKeys, AReleaseOnAnyScreenIsSeenAndTheNextScreenLeavesTheVolumeAlone) {
     const HandOver cases[] = {
