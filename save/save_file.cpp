@@ -201,8 +201,9 @@ int createTemporary(const std::string& target, std::string& temporary) {
     return -1;
 }
 
-// The pid in a temporary file's name "<save>.<pid>.<serial>.new", or 0 when the name is not one.
-pid_t temporaryOwner(const std::string& entry, const std::string& name) {
+}  // namespace
+
+pid_t temporaryFileOwner(const std::string& entry, const std::string& name) {
     const std::string suffix = ".new";
     if (entry.size() <= name.size() + 1 + suffix.size() || entry.compare(0, name.size() + 1, name + ".") != 0 ||
         entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
@@ -216,6 +217,8 @@ pid_t temporaryOwner(const std::string& entry, const std::string& name) {
     return pid_t(std::stol(middle.substr(0, dot)));
 }
 
+namespace {
+
 // The temporary files of saves that will never finish: their process is gone (killed in the
 // middle of a save), or it is this one, which saves one file at a time. Another running
 // copy's file is left alone. Only names are removed (a link, never what it leads to); what
@@ -225,7 +228,7 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name) 
     if (!d) return;
     std::vector<std::string> stale;
     while (const dirent* e = readdir(d)) {
-        const pid_t owner = temporaryOwner(e->d_name, name);
+        const pid_t owner = temporaryFileOwner(e->d_name, name);
         if (owner <= 0) continue;
         if (owner == getpid() || (kill(owner, 0) != 0 && errno == ESRCH)) stale.push_back(e->d_name);
     }

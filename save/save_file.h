@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/types.h>
+
 enum ChallengeLevelState { Locked = 0, Open = 1, Completed = 2 };
 constexpr int LevelCount = 25;
 
@@ -78,6 +80,11 @@ bool writeSaveFile();
 // (or at the end of its links) replaced whole by `text`, through a temporary file of its
 // own, with the same guarantees and the same silence on failure. The replays are written so.
 bool replaceFileWhole(const char* path, const std::string& text);
+
+// The process whose temporary file `entry` is, for the file called `name`: the pid of a name
+// "<name>.<pid>.<serial>.new" (each number a run of digits, the pid of at most nine), or 0
+// when `entry` is not such a name and so belongs to no save.
+pid_t temporaryFileOwner(const std::string& entry, const std::string& name);
 
 // While set, writeSaveFile writes nothing and returns false: someone else's game is being
 // played back (modes/replays.h), and the player's file stays as it was.

@@ -623,6 +623,63 @@ TEST_F(SaveFileFailure, TemporaryNamesOfOtherSavesNeverStopOne) {
     }
 }
 
+// When every temporary name a save tries is taken, the save fails: the old file stays, and
+// what holds those names is neither written into nor renamed over the save.
+TEST_F(SaveFileFailure, EveryTemporaryNameTakenFailsTheSaveAndKeepsTheOldFile) {
+    static std::vector<std::string> taken;
+    taken.clear();
+    saveFileCalls.open = [](const char* path, int flags, mode_t mode) {
+        // Someone else takes each name just before the save gets to it.
+        if (flags & O_EXCL) {
+            writeText(path, "someone else's\n");
+            taken.push_back(path);
+        }
+        return ::open(path, flags, mode);
+    };
+    const bool written = writeSaveFile();
+    restoreSaveFileCalls();
+    EXPECT_FALSE(written);
+    EXPECT_GT(taken.size(), 1u) << "a taken name is passed over for another";
+    EXPECT_EQ(folder.readSaveFile(), oldText);
+    for (const std::string& at : taken) {
+        EXPECT_EQ(readText(at), "someone else's\n") << at;
+        std::remove(at.c_str());
+    }
+    EXPECT_EQ(namesIn("data"), namesBefore);
+}
+
+// Only "<save>.<pid>.<serial>.new", each number plain digits, names a save's temporary file:
+// a look-alike is no process's, so no save ever removes it as its own or a dead one's.
+TEST(SaveFile, OnlyTheGamesOwnPatternNamesATemporaryFile) {
+    struct Case {
+        const char* entry;
+        pid_t owner;
+    };
+    const Case cases[] = {
+        {"2.png.1.5.new", 1},
+        {"2.png.4242.123456.new", 4242},
+        {"2.png.999999999.7.new", 999999999},
+        {"2.png.1234567890.5.new", 0},  // longer than any pid
+        {"2.png.1..new", 0},
+        {"2.png..5.new", 0},
+        {"2.png.1.5.new.new", 0},
+        {"2.png.1.5.6.new", 0},
+        {"2.png.+1.5.new", 0},
+        {"2.png. 1.5.new", 0},
+        {"2.png.-1.5.new", 0},
+        {"2.png.1.-5.new", 0},
+        {"2.png.1x.5.new", 0},
+        {"2.png.1.5x.new", 0},
+        {"2.png.1.5.neW", 0},
+        {"2.png.1.5", 0},
+        {"2.png.new", 0},
+        {"2.pngx1.5.new", 0},
+        {"x2.png.1.5.new", 0},
+        {"3.png.1.5.new", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(temporaryFileOwner(c.entry, "2.png"), c.owner) << c.entry;
+}
+
 // A copy of the game that is still running may be in the middle of its own save: its
 // temporary file is left alone.
 TEST_F(SaveFileFailure, LeavesTheTemporaryFileOfACopyStillRunning) {
