@@ -176,6 +176,9 @@ struct Walk {
         takeWhen(framesLater(frames));
     }
     void takeOnMenu(int menu) { takeAfter([menu] { return onMenu(menu); }, 12); }
+    void takeAtStep(int step) {
+        takeWhen([this, step] { return player.step() >= step; });
+    }
     void takeOnIdle() { takeWhen([this] { return player.idle(); }); }
 
     // In a game: fires, then moves one step right, and again, until `enough` holds (asked
@@ -230,10 +233,13 @@ void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 const GoldenCase goldenCases[] = {
     {"splash", Save{}, [](Walk& w) { w.takeWhen([] { return true; }); }, {}, false},
-    {"title", Save{}, [](Walk& w) {
-         const int at = titleStep() + 20;
-         w.takeWhen([&w, at] { return w.player.step() >= at; });
-     }, {}, false},
+    {"title", Save{}, [](Walk& w) { w.takeAtStep(titleStep() + 20); }, {}, false},
+    // "Press B" blinks: each edge of its first full hidden run, so the shown and the hidden
+    // lengths are held to the frame here too.
+    {"title_press_b_last_shown", Save{}, [](Walk& w) { w.takeAtStep(titleStep() + 43); }, {}, false},
+    {"title_press_b_first_hidden", Save{}, [](Walk& w) { w.takeAtStep(titleStep() + 44); }, {}, false},
+    {"title_press_b_last_hidden", Save{}, [](Walk& w) { w.takeAtStep(titleStep() + 60); }, {}, false},
+    {"title_press_b_back", Save{}, [](Walk& w) { w.takeAtStep(titleStep() + 61); }, {}, false},
     {"main_menu", seasoned(), [](Walk& w) { w.takeOnMenu(MainMenu); }},
     {"single_player_menu", seasoned(), [](Walk& w) {
          w.player.choose(MainMenu, 0);
@@ -265,6 +271,12 @@ const GoldenCase goldenCases[] = {
          planStart(w.player, FreePlay);
          w.fireUntil(someQuopsExploded);
          w.takeWhen([&w] { return w.anyExplosionAt(6); });
+     }},
+    // The last of an explosion's twelve pictures, on the frame before the cells show empty.
+    {"free_play_explosion_last", seasoned(), [](Walk& w) {
+         planStart(w.player, FreePlay);
+         w.fireUntil(someQuopsExploded);
+         w.takeWhen([&w] { return w.anyExplosionAt(12); });
      }},
     {"free_play_second_set", secondSet(), [](Walk& w) {
          planStart(w.player, FreePlay);
