@@ -12,6 +12,7 @@
 #include "save/save_file.h"
 
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -159,7 +160,7 @@ void viewFinalBoard() {
 }
 
 // Who made what: each role names the part of the project that really did it.
-constexpr const char* CreditLines[10] = {
+constexpr std::array<const char*, 10> CreditLines = {
     "Producer: the Quopz developers",
     "Designer: the Quopz developers",
     "Programmer: the Quopz developers",
@@ -175,7 +176,11 @@ constexpr const char* CreditLines[10] = {
 void drawCredits() {
     fillScreen(palette[0].dark);
     textCentred("- Credits -", 0);
-    for (int i = 0; i < 10; ++i) textCentred(CreditLines[i], 20 + 20 * i);
+    int y = 20;
+    for (const char* line : CreditLines) {
+        textCentred(line, y);
+        y += 20;
+    }
     stepStarfield();
 }
 
