@@ -100,6 +100,31 @@ TEST_F(HighScores, AQuitEventLeavesTheScreenWithoutTheCurtain) {
     EXPECT_EQ(r.ending, headless::Ending::LeftProgram) << "the second quit, on the menu, leaves";
 }
 
+// B leaves through the curtain, which opens on the MainMenu, not on the records.
+TEST_F(HighScores, BLeavesThroughTheCurtainOntoTheMainMenu) {
+    player.choose(MainMenu, 2);
+    int frames = 0;
+    bool leaving = false;
+    headless::SurfacePtr lastBeforeMenu, opening;
+    player.then([&] { return ++frames > 30; }, [&] {
+        leaving = true;
+        player.tap(Buttons::B);
+    });
+    player.then([] { return onMenu(MainMenu); }, [&] {
+        opening = std::move(lastBeforeMenu);
+        headless::sendQuit();
+    });
+    player.attach(script, [&](int, bool idle) {
+        if (leaving && !idle && !menuShowing()) lastBeforeMenu = copyOfScreen();
+    });
+    script.stopAfter(500);
+    runGame(script);
+    EXPECT_TRUE(player.done());
+    ASSERT_TRUE(opening);
+    EXPECT_TRUE(showsLargeText(opening.get(), "Single Player", 100, 76)) << "the curtain opens on the MainMenu";
+    EXPECT_FALSE(showsLargeText(opening.get(), "High Scores", 111, 12));
+}
+
 // Compares a picture slot with a data file as loaded for the screen.
 bool slotHolds(SDL_Surface* slot, const char* path) {
     headless::SurfacePtr file(loadPicture(path));
