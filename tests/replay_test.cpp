@@ -152,6 +152,33 @@ void tutorialSkippedTopicByTopic(Player& p) {
     }
 }
 
+// The tutorial's shots are shots of the mode the last game left, here a three-player game
+// abandoned through "Quit to Menu": the turn passes among its three players.
+void tutorialAfterAnAbandonedGameOfThree(Player& p) {
+    p.then([] { return onMenu(MainMenu); }, [] { menus[MultiPlayerMenu][0].value = 3; });
+    planStart(p, MultiPlayer);
+    p.then([] { return inGame() && playState.shotReady; }, [&p] { p.tap(Buttons::Start); });
+    p.then(inPause, [&p] { p.press(Buttons::Down); });
+    p.then([] { return inPause() && selectedItem == 3; }, [&p] {
+        p.release(Buttons::Down);
+        p.tap(Buttons::A);  // "Quit to Menu"
+    });
+    p.choose(MainMenu, 0).choose(SinglePlayerMenu, 4);
+    // X fires in the tutorial.
+    for (int shot = 0; shot < 3; ++shot) {
+        p.then([shot] { return tutorialMessageNumber() == 1 && playState.shotReady && playState.shots == shot; },
+               [&p] { p.tap(Buttons::X); });
+    }
+    p.then([] { return playState.shotReady && playState.shots == 3; }, [&p] {
+        EXPECT_EQ(playState.playerCount, 3);
+        p.tap(Buttons::Start);
+    });
+    for (int topic = 1; topic < 4; ++topic) {
+        p.then([] { return tutorialMessageNumber() == 1; }, [&p] { p.tap(Buttons::X); });
+        p.then([] { return playState.shotReady; }, [&p] { p.tap(Buttons::Start); });
+    }
+}
+
 TEST_F(Replays, EveryKindOfGameVerifiesAsPlayed) {
     const RoundTripCase cases[] = {
         {"FreePlay", freePlayEndedByQuit},
@@ -161,6 +188,7 @@ TEST_F(Replays, EveryKindOfGameVerifiesAsPlayed) {
         {"MultiPlayer", multiPlayerToItsTurnLimit},
         {"Level 8", levelEightToItsTime},
         {"Tutorial", tutorialSkippedTopicByTopic},
+        {"Tutorial", tutorialAfterAnAbandonedGameOfThree},
         {"FreePlay", freePlayAfterADeclinedLevel},
     };
     for (const RoundTripCase& c : cases) {
