@@ -186,6 +186,18 @@ TEST(SaveFile, ReadsIntegersLineByLineUntilTheFirstNonNumber) {
 
 // The reader stops at the size it is given, whatever follows in memory (the fuzzer hands it
 // buffers with nothing after them): "0x" at the end is 0, though an A lies beyond it.
+// A file cut short leaves the fields it lacks as the program started with them: a program
+// that starts from a file of one line holds no record beyond that line's.
+TEST(SaveFile, AFileCutShortHoldsNoRecordBeyondItsLines) {
+    records = Records{};
+    EXPECT_EQ(readSaveText("7\n", 2), 1);
+    EXPECT_EQ(records.overallHighScore, 7);
+    for (int Records::*r : {&Records::bestShotScore, &Records::longestRelTimer, &Records::noMissHighScore,
+                            &Records::mostSetsInShot, &Records::mostQuopsInShot, &Records::relTimerHighScore,
+                            &Records::fixedTimerHighScore, &Records::reservedValue})
+        EXPECT_EQ(records.*r, 0);
+}
+
 TEST(SaveFile, ReadsNothingBeyondTheTextItIsGiven) {
     const char text[] = "0xA";
     resetState(before());
