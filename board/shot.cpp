@@ -127,7 +127,6 @@ void explodeGroups(Board& cells, LineKind kind, int line, ShotSummary& shot, std
             }
             shot.groupSizes[shot.groupCount++] = group.length;
         }
-        group.length = 0;
     }
 }
 
