@@ -42,9 +42,8 @@ int loudestOfLast(const std::string& path, long size, long bytes) {
 TEST(Music, ATrackLoopsInTheMixerPastItsEnd) {
     GameFolder folder;
     const std::string out = folder.path() + "/mixed.raw";
-    // SDL 1.2's names, and SDL 2's for sdl12-compat; no pause between buffers.
+    // The same names in SDL 1.2 and in the SDL 2 under sdl12-compat; no pause between buffers.
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    setenv("SDL_DISKAUDIOFILEOUT", out.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     headless::Script script;
     script.audioDriver = "disk";
@@ -81,7 +80,6 @@ TEST(Music, ATrackLoopsInTheMixerPastItsEnd) {
     });
     settings.volume = volume;
     unsetenv("SDL_DISKAUDIOFILE");
-    unsetenv("SDL_DISKAUDIOFILEOUT");
     unsetenv("SDL_DISKAUDIODELAY");
     ASSERT_GE(written, needed) << "the mixer did not get past the longest track in time";
     EXPECT_TRUE(playing) << "the track stopped at its end";
