@@ -14,9 +14,8 @@ void raiseShotRecords() {
     records.mostQuopsInShot = std::max(records.mostQuopsInShot, shot.quops);
 }
 
-bool raiseGameRecord(int& record, int score) {
-    if (score <= record) return false;
+void raiseGameRecord(int& record, int score) {
+    if (score <= record) return;
     record = score;
     playState.newHighScore = score;
-    return true;
 }

@@ -13,5 +13,5 @@
 void raiseShotRecords();
 
 // Raises `record` to a game's final `score` if it beats it, and makes that score the
-// game's new high score, which the results announce. Returns whether it did.
-bool raiseGameRecord(int& record, int score);
+// game's new high score, which the results announce.
+void raiseGameRecord(int& record, int score);
