@@ -41,15 +41,43 @@ def k_response(n, rate=SR):
     return shelf * highpass
 
 
+def fast_len(n):
+    """Smallest 2^a 3^b 5^c >= n: an FFT of the loop's own length may be a
+    large prime's, hundreds of times slower."""
+    best = 1 << (n - 1).bit_length()
+    p5 = 1
+    while p5 < best:
+        p35 = p5
+        while p35 < best:
+            p = p35
+            while p < n:
+                p *= 2
+            best = min(best, p)
+            p35 *= 3
+        p5 *= 5
+    return best
+
+
+# The K-filter's impulse response, cut where it has long decayed to the
+# rounding noise of the arithmetic (200 dB down after 2000 samples).
+_IMPULSE = np.fft.irfft(k_response(1 << 16))[:1 << 13]
+
+
 def _weighted_blocks(x, looping):
     """Mean square of the K-weighted signal in 400 ms blocks every 100 ms.
-    A loop is weighted in the frequency domain, which is exactly the steady
-    state a filter reaches while the track repeats."""
+    A loop is filtered circularly, its tail folded onto its start: the
+    steady state a filter reaches while the track repeats."""
     n = len(x)
     if not looping:
         x = np.concatenate([x, np.zeros((int(0.4 * SR), x.shape[1]))])
         n = len(x)
-    y = np.fft.irfft(np.fft.rfft(x, axis=0) * k_response(n)[:, None], n, axis=0)
+    m = len(_IMPULSE)
+    size = fast_len(n + m)
+    y = np.fft.irfft(np.fft.rfft(x, size, axis=0) * np.fft.rfft(_IMPULSE, size)[:, None],
+                     size, axis=0)
+    if looping:
+        y[:m] += y[n:n + m]
+    y = y[:n]
     block, hop = int(0.4 * SR), int(0.1 * SR)
     sq = (y * y).sum(axis=1)
     if looping:

@@ -288,28 +288,12 @@ class Loop:
             pos += k
 
 
-def _fast_len(n):
-    """Smallest 2^a 3^b 5^c >= n (FFT sizes numpy handles quickly)."""
-    best = 1 << (n - 1).bit_length()
-    p5 = 1
-    while p5 < best:
-        p35 = p5
-        while p35 < best:
-            p = p35
-            while p < n:
-                p *= 2
-            best = min(best, p)
-            p35 *= 3
-        p5 *= 5
-    return best
-
-
 def circular_reverb(x, seconds, decay, rng):
     """Convolve with a decaying-noise room, circularly: the tail that runs
     past the end of the loop is folded back onto its start."""
     n = len(x)
     m = int(seconds * SR)
-    size = _fast_len(n + m)
+    size = mastering.fast_len(n + m)
     out = np.empty_like(x)
     t = np.arange(m) / SR
     for c in range(2):
@@ -594,8 +578,9 @@ def build_one(index, out_dir):
     ceiling = room
     path = os.path.join(out_dir, "%d.ogg" % index)
     for _ in range(4):
-        peak = encode(master(mix, ceiling), path, 7000 + index)
+        mastered = master(mix, ceiling)
+        peak = encode(mastered, path, 7000 + index)
         if peak <= room:
             break
-        ceiling *= room / peak * 0.995
+        ceiling = np.max(np.abs(mastered)) * room / peak * 0.995
     return index, len(mix) / SR
