@@ -294,8 +294,32 @@ def problems(figures):
     return errors
 
 
+def meter_problems():
+    """The loudness meter against answers known without it: a 1 kHz sine
+    at -23 dBFS in both channels reads -23 LUFS, and stays so when quieter
+    stretches join it that the gates must drop (-80 under the absolute
+    gate, -40 under the relative one)."""
+    t = np.arange(10 * RATE) / RATE
+    tone = np.repeat(np.sin(2 * math.pi * 1000 * t)[:, None], 2, axis=1)
+    cases = [("a -23 dBFS sine", tone * 10 ** (-23 / 20)),
+             ("with -80 dBFS beside it", np.concatenate([tone * 10 ** (-23 / 20),
+                                                         tone * 10 ** (-80 / 20)])),
+             ("with -40 dBFS beside it", np.concatenate([tone * 10 ** (-23 / 20),
+                                                         tone * 10 ** (-40 / 20)]))]
+    errors = []
+    for name, x in cases:
+        lufs = integrated_loudness(x, RATE)
+        if abs(lufs + 23) > 0.1:
+            errors.append("loudness meter: %s reads %.2f LUFS, not -23" % (name, lufs))
+    return errors
+
+
 def check(folder, errors):
     """The data check's entry: print the figures, add what misses a goal."""
+    meter = meter_problems()
+    if meter:
+        errors.extend(meter)
+        return
     missing = [n for n in MUSIC + ["1.wav"] if not os.path.exists(os.path.join(folder, n))]
     if missing:
         return                                  # the file checks report them
