@@ -202,14 +202,22 @@ def high_share(shot):
     return float(spectrum[f > HIGH_FROM_HZ].sum() / spectrum.sum())
 
 
+def _fast_size(n):
+    """A power of two times 1, 3 or 5, at least n: the FFT of a loop's own
+    length may be a large prime's, many times slower."""
+    return min(m << max(0, (n - 1) // m).bit_length() for m in (1, 3, 5))
+
+
 def self_similarity(x):
-    """Largest normalised circular autocorrelation at a lag of 1 s or more."""
+    """Largest normalised circular autocorrelation at a lag of 1 s or more:
+    the linear one, padded, folded round the loop (c[k] = r[k] + r[n - k])."""
+    n = len(x)
     y = x.astype(float) - x.mean(axis=0)
-    spectrum = np.fft.rfft(y, axis=0)
-    corr = np.fft.irfft((spectrum * spectrum.conj()).sum(axis=1), len(y))
+    spectrum = np.fft.rfft(y, _fast_size(2 * n), axis=0)
+    r = np.fft.irfft((np.abs(spectrum) ** 2).sum(axis=1), _fast_size(2 * n))[:n + 1]
+    corr = r[:n] + r[n:0:-1]
     corr /= corr[0]
-    lo = RATE
-    return float(corr[lo:len(y) - lo + 1].max())
+    return float(corr[RATE:n - RATE + 1].max())
 
 
 def seam(x):
