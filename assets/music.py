@@ -542,15 +542,6 @@ def render(track):
     return np.tanh(mix * drive) / math.tanh(drive)
 
 
-def master(mix, ceiling):
-    """The loop at the music's loudness with no sample past ceiling."""
-    gain = 10 ** ((mastering.MUSIC_LUFS - mastering.loop_loudness(mix)) / 20)
-    out = mastering.limit(mix * gain, ceiling)
-    # limiting costs a little loudness: make it up once, limit again
-    gain *= 10 ** ((mastering.MUSIC_LUFS - mastering.loop_loudness(out)) / 20)
-    return mastering.limit(mix * gain, ceiling)
-
-
 def encode(mix, path, serial):
     """Encode and return the peak of what a player decodes."""
     pcm = (np.clip(mix, -1, 1) * 32767).round().astype("<i2")
@@ -569,16 +560,20 @@ def encode(mix, path, serial):
 
 
 def build_one(index, out_dir):
-    """Render and encode track index (1..6) as <index>.ogg, its decoded peak
-    within what the shot leaves: the encoder adds to the peaks, so the
-    ceiling comes down by what it added until the decoded file fits."""
+    """Render and encode track index (1..6) as <index>.ogg: at the music's
+    loudness, its decoded peak within what the shot leaves.  The limiter
+    only trims the few loudest peaks, which costs hundredths of a dB of
+    loudness, so the gain is measured once, before it; the encoder adds to
+    the peaks, so the ceiling comes down by what it added until the decoded
+    file fits."""
     track = TRACKS[index - 1]
     mix = render(track)
+    mix *= 10 ** ((mastering.MUSIC_LUFS - mastering.loop_loudness(mix)) / 20)
     room = mastering.PEAK_BUDGET - mastering.SHOT_PEAK
     ceiling = room
     path = os.path.join(out_dir, "%d.ogg" % index)
     for _ in range(4):
-        mastered = master(mix, ceiling)
+        mastered = mastering.limit(mix, ceiling)
         peak = encode(mastered, path, 7000 + index)
         if peak <= room:
             break
