@@ -2,7 +2,8 @@
 # Installs the Debian packages Quopz builds with, if any are missing.
 #   scripts/install-deps.sh          what building and playing need
 #   scripts/install-deps.sh --tests  also what the tests need, the window test's X server,
-#                                    key presses, screenshots and validators included
+#                                    key presses, screenshots and validators included, and
+#                                    scipy's filters for measuring the sound
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,7 @@ packages=(
   python3 python3-pil python3-numpy python3-fonttools vorbis-tools fonts-dejavu-core fonts-dejavu-extra
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(libgtest-dev googletest
+  packages+=(libgtest-dev googletest python3-scipy
              xvfb xdotool imagemagick desktop-file-utils appstream man-db groff-base)
 fi
 

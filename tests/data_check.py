@@ -4,8 +4,10 @@
     /usr/bin/python3 tests/data_check.py build/data
 
 Exits non-zero, listing every problem, if a file is missing or has the
-wrong size, format or contents for the way the game loads it, or if the
-font no longer fits the texts into the places the game draws them.
+wrong size, format or contents for the way the game loads it, if the font
+no longer fits the texts into the places the game draws them, or if the
+music and the shot miss their levels, loudness and lengths (sound_check.py,
+whose figures it prints).
 """
 
 import ctypes
@@ -18,6 +20,8 @@ import wave
 from fontTools.pens.recordingPen import RecordingPen
 from fontTools.ttLib import TTFont
 from PIL import Image
+
+import sound_check
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"
 
@@ -283,8 +287,8 @@ def check_sounds(folder, errors):
         if (channels, rate) != (2, 22050):
             errors.append("%s: %d channels at %d Hz, expected stereo 22050 Hz"
                           % (name, channels, rate))
-        if not 20 <= seconds <= 60:
-            errors.append("%s: %.1f s long, expected 20-60 s" % (name, seconds))
+        if not 90 <= seconds <= 120:
+            errors.append("%s: %.1f s long, expected 90-120 s" % (name, seconds))
     path = os.path.join(folder, "1.wav")
     try:
         with wave.open(path) as w:
@@ -328,7 +332,7 @@ def main(argv):
         errors.append("%s: no such folder" % folder)
     else:
         for check in (check_pictures, check_font, check_text_fit, check_sounds,
-                      check_save):
+                      sound_check.check, check_save):
             check(folder, errors)
     for e in errors:
         print("FAIL " + e)
