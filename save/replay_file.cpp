@@ -2,6 +2,7 @@
 
 #include "platform/buttons.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string_view>
@@ -58,11 +59,28 @@ std::string itemToken(const LoggedInput& input) {
 
 // --- Reading -----------------------------------------------------------------------------
 
+// The text, line by line as the reading goes: no table of lines is built, so a file of
+// a million empty lines costs no more memory than the file itself.
 struct Reader {
-    std::vector<std::string_view> lines;
-    std::size_t at = 0;
+    std::string_view rest;  // what follows the lines taken
+    std::string_view line;  // the last line taken
+    std::size_t at = 0;     // lines taken
     std::string problem;
 
+    bool more() const { return !rest.empty(); }
+    // The next line, without taking it.
+    std::string_view peek() const {
+        std::string_view next = rest.substr(0, rest.find('\n'));
+        if (!next.empty() && next.back() == '\r') next.remove_suffix(1);
+        return next;
+    }
+    std::string_view take() {
+        line = peek();
+        const std::size_t end = rest.find('\n');
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        at += 1;
+        return line;
+    }
     bool fail(const std::string& what) {
         if (problem.empty()) problem = "line " + std::to_string(at) + ": " + what;
         return false;
@@ -106,11 +124,11 @@ bool readInt(std::string_view word, long long low, long long high, int& value) {
 
 // The next line, which must start with `label`; its other words go to `words`.
 bool expectLine(Reader& r, const char* label, std::vector<std::string_view>& words) {
-    if (r.at >= r.lines.size()) {
+    if (!r.more()) {
         r.at += 1;
         return r.fail(std::string("the file ends before its \"") + label + "\" line");
     }
-    words = splitWords(r.lines[r.at++]);
+    words = splitWords(r.take());
     if (words.empty() || words[0] != label) return r.fail(std::string("expected the \"") + label + "\" line");
     words.erase(words.begin());
     return true;
@@ -138,7 +156,7 @@ bool printable(std::string_view text) {
 bool textLine(Reader& r, const char* label, std::string& value) {
     std::vector<std::string_view> words;
     if (!expectLine(r, label, words)) return false;
-    const std::string_view line = r.lines[r.at - 1];
+    const std::string_view line = r.line;
     value = std::string(line.substr(std::min(line.size(), std::string_view(label).size() + 1)));
     if (value.empty() || value.size() > 64 || !printable(value)) return r.fail(std::string("a bad \"") + label + "\"");
     return true;
@@ -186,13 +204,33 @@ bool readItem(std::string_view word, LoggedInput& input) {
     return true;
 }
 
+bool inputLineFollows(const Reader& r) {
+    if (!r.more()) return false;
+    const std::string_view next = r.peek();
+    return !next.empty() && next[0] != 'e';
+}
+
+// The words after the step of every input line to come: the inputs are stored at once, never
+// in a table grown by doubling, which would take twice the memory they need.
+std::size_t itemsAhead(Reader r) {
+    std::size_t items = 0;
+    while (inputLineFollows(r)) {
+        const std::string_view line = r.take();
+        std::size_t words = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) words += line[i] != ' ' && (i == 0 || line[i - 1] == ' ');
+        items += words > 0 ? words - 1 : 0;
+    }
+    return items;
+}
+
 bool readInputs(Reader& r, Replay& replay) {
     std::vector<std::string_view> words;
     if (!expectLine(r, "input", words)) return false;
     if (!words.empty()) return r.fail("\"input\" stands alone");
+    replay.input.inputs.reserve(itemsAhead(r));
     int lastStep = -1;
-    while (r.at < r.lines.size() && !r.lines[r.at].empty() && r.lines[r.at][0] != 'e') {
-        words = splitWords(r.lines[r.at++]);
+    while (inputLineFollows(r)) {
+        words = splitWords(r.take());
         if (words.size() < 2) return r.fail("an input line needs a step and its inputs");
         if (words.size() > MaxItemsInLine + 1) return r.fail("too many inputs in one step");
         LoggedInput input;
@@ -209,6 +247,13 @@ bool readInputs(Reader& r, Replay& replay) {
     if (!numbersLine(r, "end", steps, 1, 0, MaxReplaySteps)) return false;
     replay.input.steps = steps[0];
     if (lastStep > replay.input.steps) return r.fail("inputs after the game's end");
+    // A game hands back to the menus within frames of its last input (a button, a tick of
+    // its clock): a file that claims hours beyond its inputs would keep a verification
+    // busy for nothing.
+    if (replay.input.steps - lastStep > MaxFramesAfterLastInput)
+        return r.fail("the game ends " + std::to_string(replay.input.steps - std::max(lastStep, 0)) +
+                      " frames after its last input; a game ends within " +
+                      std::to_string(MaxFramesAfterLastInput) + " frames of it");
     return true;
 }
 
@@ -283,21 +328,19 @@ std::string readReplayText(const char* text, std::size_t size, Replay& replay) {
     if (size > MaxReplayBytes) return "the file is larger than any replay (" + std::to_string(MaxReplayBytes) + " bytes)";
     // Every line ends with a line feed: a file cut anywhere else is cut short.
     if (text[size - 1] != '\n') return "the file is cut short";
-    Reader r;
+    // Text alone, checked before anything is read, so a line number names the first fault.
     const std::string_view all(text, size - 1);
-    for (std::size_t from = 0; from <= all.size();) {
+    std::size_t lineNumber = 1;
+    for (std::size_t from = 0; from <= all.size(); ++lineNumber) {
         std::size_t end = all.find('\n', from);
         if (end == std::string_view::npos) end = all.size();
         std::string_view line = all.substr(from, end - from);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!printable(line)) {
-            r.at = r.lines.size() + 1;
-            r.fail("the file is not text");
-            return r.problem;
-        }
-        r.lines.push_back(line);
+        if (!printable(line)) return "line " + std::to_string(lineNumber) + ": the file is not text";
         from = end + 1;
     }
+    Reader r;
+    r.rest = all;
 
     std::vector<std::string_view> words;
     if (!expectLine(r, "quopz-replay", words) || words.size() != 1) return r.problem.empty() ? "not a Quopz replay" : "not a Quopz replay (" + r.problem + ")";
@@ -364,7 +407,7 @@ std::string readReplayText(const char* text, std::size_t size, Replay& replay) {
     e.consecutiveMisses = counters[2];
     e.currentPlayer = counters[3];
     if (e.currentPlayer > 6) return "line " + std::to_string(r.at - 1) + ": no such player";
-    while (r.at < r.lines.size() && r.lines[r.at].empty()) ++r.at;
-    if (r.at != r.lines.size()) return "line " + std::to_string(r.at + 1) + ": more after the end";
+    while (r.more() && r.peek().empty()) r.take();
+    if (r.more()) return "line " + std::to_string(r.at + 1) + ": more after the end";
     return "";
 }

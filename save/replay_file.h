@@ -67,6 +67,9 @@ std::string replayText(const Replay& replay);
 // The largest file the reader takes: hours of play. Longer games are not recorded whole.
 constexpr std::size_t MaxReplayBytes = 8u << 20;
 constexpr int MaxReplaySteps = 30 * 60 * 60 * 24;  // a day of play at 30 frames a second
+// A game hands back to the menus within frames of its last input; a replay whose end lies
+// further than this beyond its last input is refused rather than played to that end.
+constexpr int MaxFramesAfterLastInput = 30 * 60;
 
 // Reads a replay from any bytes. Returns "" and fills `replay`, or says why the text is not
 // a replay this game can play (not one at all, another format or rules version, a number out

@@ -140,8 +140,15 @@ TEST(ReplayFile, EachBoundHoldsWhereTheFormatPutsIt) {
          replaced(game, "68 +Right\n", "68 +Right " + std::string(32, 'x') + "yz\n"),
          unknownInput.c_str()},
         {"blank lines after the end", game + "\n\n", ""},
-        {"a game of a day at 30 frames a second", withEnd(game, 30 * 60 * 60 * 24), ""},
-        {"a game a frame longer", withEnd(game, 30 * 60 * 60 * 24 + 1), "line 16"},
+        {"a game of a day at 30 frames a second",
+         withEnd(replaced(game, "68 +Right\n", "68 +Right\n2590200 tick:0\n"), 30 * 60 * 60 * 24), ""},
+        {"a game a frame longer",
+         withEnd(replaced(game, "68 +Right\n", "68 +Right\n2590201 tick:0\n"), 30 * 60 * 60 * 24 + 1), "line 17"},
+        // A game hands back within frames of its last input: a claimed end far beyond it
+        // would keep a verification busy for nothing.
+        {"the end a minute after the last input", withEnd(game, 68 + 1800), ""},
+        {"the end a frame later", withEnd(game, 68 + 1801), "line 16: the game ends 1801 frames after its last input"},
+        {"a day after the last input", withEnd(game, 30 * 60 * 60 * 24), "after its last input"},
         {"a button of no name", replaced(game, "68 +Right\n", "68 +Right +Nope\n"), "\"+Nope\" is no input"},
         {"a file of 8 MiB", game + std::string((8u << 20) - game.size(), '\n'), ""},
         {"a file a byte larger", game + std::string((8u << 20) + 1 - game.size(), '\n'),
