@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "modes/replays.h"
 #include "platform/platform.h"
+#include "save/save_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,21 @@ int main(int argc, char** argv) {
             // replay's alone.
             platform::runUnpaced(runProgram);
             return reportVerification(replay.file);
-        case platform::ReplayRequest::Watch: loadOrExit(replay.file, true); break;
-        case platform::ReplayRequest::Record: recordNextGameTo(replay.file); break;
+        case platform::ReplayRequest::Watch:
+            loadOrExit(replay.file, true);
+            platform::runToItsEnd(runProgram);
+            return reportVerification(replay.file);
+        case platform::ReplayRequest::Record: {
+            // Checked before the window opens: a game whose replay has nowhere to go would
+            // be lost without a word.
+            const std::string problem = whyNotReplaceable(replay.file.c_str());
+            if (!problem.empty()) {
+                std::fprintf(stderr, "quopz: cannot record to %s: %s\n", replay.file.c_str(), problem.c_str());
+                return 2;
+            }
+            recordNextGameTo(replay.file);
+            break;
+        }
         case platform::ReplayRequest::None: break;
     }
     runProgram();

@@ -84,6 +84,7 @@ void runProgram() {
         if (replayToPlay()) {
             playLoadedReplay();
         } else {
+            tidyReplayFolder();
             currentMenu = MainMenu;
             selectedItem = 0;
             playIntro(drawMenu);  // starts the music and opens on the MainMenu

@@ -14,12 +14,18 @@
 #include "modes/tutorial.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <utility>
+#include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const char* const ReplayFolder = "replays";
 
@@ -45,6 +51,9 @@ struct ReplaySession {
     bool ended = false;
     int apartAt = -1;
     std::string problem;
+    bool watcherStopped = false;
+    // The records whose replays go at the next save: erased, and not set again since.
+    std::array<bool, RecordReplayCount> erased{};
 };
 ReplaySession session;
 
@@ -63,6 +72,17 @@ constexpr RecordFile recordFiles[RecordReplayCount] = {
     {&Records::relTimerHighScore, "rel-timer"},
     {&Records::fixedTimerHighScore, "fixed-timer"},
 };
+
+std::string readReplayFile(const std::string& path, Replay& replay);
+
+// Where a setting or record stands among the save file's fields.
+int saveFieldOf(const int* value) {
+    const auto layout = fieldsInFileOrder();
+    int field = 0;
+    while (layout[field] != value) ++field;
+    return field;
+}
+int saveFieldOf(int Records::*record) { return saveFieldOf(&(records.*record)); }
 
 std::array<int, SaveFieldCount> saveFields() {
     std::array<int, SaveFieldCount> values{};
@@ -157,17 +177,38 @@ void keepRecording() {
     session.recordTo.clear();
     // Each replay replaces its file as the save file is replaced: whole, under a temporary
     // name of its own, so two copies of the game ending games at once never cut each
-    // other's replay short. A replay that cannot be written is skipped.
-    if (!to.empty()) replaceFileWhole(to.c_str(), text);
-    else if (folder) replaceFileWhole((std::string(ReplayFolder) + "/last.qrp").c_str(), text);
+    // other's replay short. --record's file was found writable at the start; if it fails
+    // now, the game goes where every game goes rather than nowhere.
+    const bool sent = !to.empty() && replaceFileWhole(to.c_str(), text);
+    if (!to.empty() && !sent)
+        std::fprintf(stderr, "quopz: the replay could not be written to %s; it goes to %s/last.qrp\n", to.c_str(),
+                     ReplayFolder);
+    if (!sent && folder) replaceFileWhole((std::string(ReplayFolder) + "/last.qrp").c_str(), text);
     if (!folder) return;
-    const auto layout = fieldsInFileOrder();
     for (int i = 0; i < RecordReplayCount; ++i) {
-        int field = 0;
-        while (layout[field] != &(records.*recordFiles[i].record)) ++field;
-        if (records.*recordFiles[i].record > session.saveAtStart[field])
-            replaceFileWhole(recordReplayPath(i).c_str(), text);
+        if (records.*recordFiles[i].record <= session.saveAtStart[saveFieldOf(recordFiles[i].record)]) continue;
+        replaceFileWhole(recordReplayPath(i).c_str(), text);
+        session.erased[i] = false;
     }
+}
+
+// The replays of the records SELECT erased, once the zeros are in the save file: until then
+// a restart brings the records back, and their replays must still be there.
+void removeErasedReplays() {
+    for (int i = 0; i < RecordReplayCount; ++i)
+        if (session.erased[i]) std::remove(recordReplayPath(i).c_str());
+    session.erased.fill(false);
+}
+
+// A temporary replay left by a process killed before its rename, taken for the record's
+// replay where the record has none: it must read whole and end with the record as stored.
+bool rescuesItsRecord(const std::string& file, int record) {
+    const int stored = records.*recordFiles[record].record;
+    struct stat st;
+    if (stored == 0 || lstat(recordReplayPath(record).c_str(), &st) == 0 || errno != ENOENT) return false;
+    Replay replay;
+    if (!readReplayFile(file, replay).empty()) return false;
+    return replay.end.save[saveFieldOf(recordFiles[record].record)] == stored;
 }
 
 // The watcher's volume keys, as in play: the game being played back never sees them.
@@ -181,20 +222,25 @@ void judgePlayback() {
     if (platform::playbackDivergence() >= 0) {
         session.apartAt = platform::playbackDivergence();
         session.problem = platform::playbackProblem();
-        if (session.watching)
-            std::fprintf(stderr, "quopz: the replay went apart at frame %d: %s\n", session.apartAt,
-                         session.problem.c_str());
         return;
     }
-    // A watcher may end the game early, as they like.
-    if (session.watching) return;
+    // A watcher may end the game early, as they like: there is no verdict then.
+    if (session.watching && platform::watcherStopped()) {
+        session.ended = false;
+        session.watcherStopped = true;
+        return;
+    }
     if (!whole || step != r.input.steps) {
         session.apartAt = std::min(step, r.input.steps);
         session.problem = "the game ended at frame " + std::to_string(step) + ", the recording at frame " +
                           std::to_string(r.input.steps);
         return;
     }
-    const ReplayEnd e = endState();
+    ReplayEnd e = endState();
+    // The watcher's volume keys move the volume the game keeps: theirs, not the game's.
+    if (session.watching)
+        for (const int* volume : {&settings.volume, &settings.spareVolume})
+            e.save[saveFieldOf(volume)] = r.end.save[saveFieldOf(volume)];
     if (e == r.end) return;
     session.apartAt = step;
     if (e.scores != r.end.scores) session.problem = "the scores differ at the end";
@@ -216,7 +262,9 @@ void beginGameReplay(ReplayGame game, int level) {
         session.phase = Phase::Playing;
         std::srand(session.toPlay.start.seed);
         freshStars(starfield.count);
-        platform::startPlayback(session.toPlay.input, session.watching);
+        // The log is played once: it moves to the platform rather than being copied, and
+        // only its length stays here for the verdict.
+        platform::startPlayback(std::move(session.toPlay.input), session.watching);
         return;
     }
     Replay& r = session.current;
@@ -267,36 +315,82 @@ void noteShotForReplay() {
 }
 
 void eraseRecordReplays() {
-    for (int i = 0; i < RecordReplayCount; ++i) std::remove(recordReplayPath(i).c_str());
+    session.erased.fill(true);
+    afterNextSave(removeErasedReplays);
+}
+
+void tidyReplayFolder() {
+    DIR* folder = opendir(ReplayFolder);
+    if (!folder) return;
+    std::vector<std::string> entries;
+    while (const dirent* e = readdir(folder)) entries.emplace_back(e->d_name);
+    closedir(folder);
+    for (const std::string& entry : entries) {
+        const std::string file = std::string(ReplayFolder) + "/" + entry;
+        if (temporaryFileAbandoned(entry, "last.qrp")) std::remove(file.c_str());
+        for (int i = 0; i < RecordReplayCount; ++i) {
+            if (!temporaryFileAbandoned(entry, std::string(recordFiles[i].name) + ".qrp")) continue;
+            if (!rescuesItsRecord(file, i) || std::rename(file.c_str(), recordReplayPath(i).c_str()) != 0)
+                std::remove(file.c_str());
+        }
+    }
 }
 
 void recordNextGameTo(const std::string& path) { session.recordTo = path; }
 
-std::string loadReplayToPlay(const std::string& path, bool watching) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::string("cannot open it: ") + std::strerror(errno);
+namespace {
+
+std::string readReplayFile(const std::string& path, Replay& replay) {
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer that may never come.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::string("cannot open it: ") + std::strerror(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return "not a regular file";
+    }
+    // One byte past the largest replay tells the reader the file goes on.
     std::string text;
+    text.reserve(std::min<std::size_t>(std::size_t(st.st_size), MaxReplayBytes) + 1);
     char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= MaxReplayBytes) text.append(buffer, n);
-    const bool failed = std::ferror(f);
-    std::fclose(f);
+    bool failed = false;
+    while (text.size() <= MaxReplayBytes) {
+        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, MaxReplayBytes + 1 - text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed = n < 0;
+            break;
+        }
+        text.append(buffer, std::size_t(n));
+    }
+    close(fd);
     if (failed) return "cannot read it";
-    const std::string problem = readReplayText(text.data(), text.size(), session.toPlay);
+    return readReplayText(text.data(), text.size(), replay);
+}
+
+}  // namespace
+
+std::string loadReplayToPlay(const std::string& path, bool watching) {
+    const std::string problem = readReplayFile(path, session.toPlay);
     if (!problem.empty()) return problem;
     session.loaded = true;
     session.watching = watching;
     session.ended = false;
     session.apartAt = -1;
     session.problem.clear();
+    session.watcherStopped = false;
     return "";
 }
 
 bool replayToPlay() { return session.loaded; }
 
 void playLoadedReplay() {
-    // Nothing of the player's is written while someone else's game plays.
-    saveFileHeld = true;
+    // Nothing of the player's is written while someone else's game plays, however the
+    // playback ends (a watcher's button or a game gone apart leave through the launcher).
+    struct SaveFileHold {
+        SaveFileHold() { saveFileHeld = true; }
+        ~SaveFileHold() { saveFileHeld = false; }
+    } hold;
     // A replay is played once; the program leaves after it.
     session.loaded = false;
     session.playNext = true;
@@ -314,13 +408,13 @@ void playLoadedReplay() {
         case ReplayGame::Tutorial: runTutorial(); break;
     }
     endGameReplay();
-    saveFileHeld = false;
 }
 
 bool playbackVerified() { return session.ended && session.apartAt < 0; }
 
 int reportVerification(const std::string& path) {
     const Replay& r = session.toPlay;
+    if (session.watcherStopped) return 0;
     if (!session.ended && session.apartAt < 0) {
         session.apartAt = platform::logStep();
         session.problem = "the game did not come to its end";

@@ -28,8 +28,13 @@ void dropGameReplay();
 // After every shot: the shot's check, recorded or compared.
 void noteShotForReplay();
 
-// SELECT on the high scores: the records' replays go with the records.
+// SELECT on the high scores: the records' replays go with the records, when their zeros are
+// stored by the next save (until then a restart brings the records back).
 void eraseRecordReplays();
+// At start-up, before any game: the temporary replays of writes that never finished (their
+// process is gone) are cleared away; one that holds the whole game of a record that has no
+// replay, ending on the record as stored, is put in place as that replay.
+void tidyReplayFolder();
 // The file of each record of the high-score table, in the table's order.
 std::string recordReplayPath(int record);
 constexpr int RecordReplayCount = 8;
@@ -42,8 +47,9 @@ std::string loadReplayToPlay(const std::string& path, bool watching);
 bool replayToPlay();
 // Plays the loaded replay's game from its starting state (instead of the intro and menus).
 void playLoadedReplay();
-// After a verifying run: prints the verdict (stdout for a verified game, stderr for one
-// that went apart) and returns the exit status, 0 or 1.
+// After a verifying or watching run: prints the verdict (stdout for a verified game, stderr
+// for one that went apart) and returns the exit status, 0 or 1. A watcher who ended the
+// playback early gets no verdict and 0.
 int reportVerification(const std::string& path);
 // After a playback: whether its game came to the end it recorded.
 bool playbackVerified();

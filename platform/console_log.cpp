@@ -2,6 +2,7 @@
 #include "platform/platform_state.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -67,6 +68,7 @@ void watchForTheEnd() {
     inputState.pressQueued.fill(false);
     if (!end) return;
     logState.mode = LogState::Mode::Off;
+    logState.watcherStopped = true;
     if (inputState.leave) inputState.leave();
     exitToLauncher();
 }
@@ -91,10 +93,10 @@ ConsoleLog takeRecording() {
     return log;
 }
 
-void startPlayback(const ConsoleLog& log, bool watching) {
+void startPlayback(ConsoleLog log, bool watching) {
     logState = LogState{};
     logState.mode = LogState::Mode::Playing;
-    logState.log = log;
+    logState.log = std::move(log);
     logState.watching = watching;
     inputState.pending.clear();
     inputState.pressQueued.fill(false);
@@ -116,6 +118,8 @@ bool stopPlayback() {
     logState.mode = LogState::Mode::Off;
     return whole;
 }
+
+bool watcherStopped() { return logState.watcherStopped; }
 
 int playbackDivergence() { return logState.divergedAt; }
 std::string playbackProblem() { return logState.problem; }

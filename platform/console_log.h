@@ -55,7 +55,7 @@ ConsoleLog takeRecording();
 // from the log (an input left untaken at the end of its step, a check that differs, a step
 // beyond the log's end) the playback stops through the leave handler too, and
 // playbackProblem() tells where.
-void startPlayback(const ConsoleLog& log, bool watching);
+void startPlayback(ConsoleLog log, bool watching);
 // While watching, the player's volume keys never reach the game but still move the volume:
 // `step` runs once every frame (each presented frame or idle poll) while one is held, with
 // +1 for VOL+ and -1 for VOL-. The game's replay module sets it.
@@ -63,6 +63,9 @@ void setWatcherVolume(void (*step)(int direction));
 bool playingBack();
 // Ends the playback. Returns whether every input of the log was taken.
 bool stopPlayback();
+// Whether the watcher ended the playback (a button or a close of the window) before the
+// game came to its end.
+bool watcherStopped();
 // Where the game went apart from the log: the step (or -1) and what happened.
 int playbackDivergence();
 std::string playbackProblem();

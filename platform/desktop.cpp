@@ -6,6 +6,7 @@
 namespace platform {
 
 bool unpaced = false;
+bool leaveEndsRun = false;
 
 void takeWindowEvents() {
     inputState.clockMs = nowMs();
@@ -20,13 +21,19 @@ void idleWaitEnded() {}
 
 void noteAudio(AudioCue, int) {}
 
-void runUnpaced(void (*program)()) {
-    unpaced = true;
-    keepVirtualTime(true);
+void runToItsEnd(void (*program)()) {
+    leaveEndsRun = true;
     try {
         program();
     } catch (const RunOver&) {
     }
+    leaveEndsRun = false;
+}
+
+void runUnpaced(void (*program)()) {
+    unpaced = true;
+    keepVirtualTime(true);
+    runToItsEnd(program);
 }
 
 }  // namespace platform

@@ -4,7 +4,10 @@
 namespace platform {
 
 // Set by runUnpaced for a verifying run: the dummy video and audio drivers and no window,
-// virtual time, and the run ending back in runUnpaced instead of the process.
+// and virtual time.
 extern bool unpaced;
+// Set by runToItsEnd (and so for a verifying run too): leaving ends the run back there
+// instead of ending the process.
+extern bool leaveEndsRun;
 
 }  // namespace platform

@@ -8,8 +8,8 @@
 namespace platform {
 
 void exitToLauncher() {
-    // A verifying run ends back in runUnpaced, which reports the verdict.
-    if (unpaced) throw RunOver{};
+    // A verifying or watching run ends back in runToItsEnd, which reports the verdict.
+    if (leaveEndsRun) throw RunOver{};
     // Where the launcher is missing (any desktop) both calls fail and we simply end.
     if (chdir("/usr/gp2x") == 0)
         execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", static_cast<char*>(nullptr));

@@ -45,6 +45,9 @@ const char* gameVersion();
 // sound, unpaced, on virtual time, its input the replay's alone; returns when the program
 // leaves (exitToLauncher ends the run, not the process).
 void runUnpaced(void (*program)());
+// For --replay: runs `program` as ever, in the window and paced, but returns when the
+// program leaves, so that the watcher is told the verdict.
+void runToItsEnd(void (*program)());
 
 // SDL with timer, video and joystick, and audio when the machine has it. No display is
 // fatal: a message on stderr and exit status 1, because nothing can be shown. On the

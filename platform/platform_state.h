@@ -83,6 +83,7 @@ struct LogState {
     int readings = 0;           // readings of the time left in this step so far
     bool watching = false;
     int watcherVolume = 0;      // watching: +1 while the player holds VOL+, -1 for VOL-
+    bool watcherStopped = false;  // watching: the watcher ended the playback
     int divergedAt = -1;
     std::string problem;
 };

@@ -43,8 +43,9 @@ const char* gameVersion() { return QUOPZ_VERSION; }
 // holding the player's own) and changed to it before main; there is no command line.
 void startFromCommandLine(int, char**) {}
 
-// Only the desktop's --verify asks for it.
+// Only the desktop's --verify and --replay ask for these.
 void runUnpaced(void (*program)()) { program(); }
+void runToItsEnd(void (*program)()) { program(); }
 
 void initSystem() {
     // The sysroot's SDL has the dummy video driver and the page's WebAudio driver.

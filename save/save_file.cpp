@@ -7,6 +7,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -217,6 +218,12 @@ pid_t temporaryFileOwner(const std::string& entry, const std::string& name) {
     return pid_t(std::stol(middle.substr(0, dot)));
 }
 
+bool temporaryFileAbandoned(const std::string& entry, const std::string& name) {
+    const pid_t owner = temporaryFileOwner(entry, name);
+    if (owner <= 0) return false;
+    return owner == getpid() || (kill(owner, 0) != 0 && errno == ESRCH);
+}
+
 namespace {
 
 // The temporary files of saves that will never finish: their process is gone (killed in the
@@ -227,11 +234,8 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name) 
     DIR* d = opendir(folder.c_str());
     if (!d) return;
     std::vector<std::string> stale;
-    while (const dirent* e = readdir(d)) {
-        const pid_t owner = temporaryFileOwner(e->d_name, name);
-        if (owner <= 0) continue;
-        if (owner == getpid() || (kill(owner, 0) != 0 && errno == ESRCH)) stale.push_back(e->d_name);
-    }
+    while (const dirent* e = readdir(d))
+        if (temporaryFileAbandoned(e->d_name, name)) stale.push_back(e->d_name);
     closedir(d);
     for (const std::string& entry : stale) saveFileCalls.unlink((folder + "/" + entry).c_str());
 }
@@ -265,9 +269,41 @@ bool readSaveFile() {
 
 bool saveFileHeld = false;
 
+namespace {
+void (*afterStored)() = nullptr;
+}
+
+void afterNextSave(void (*then)()) { afterStored = then; }
+
 bool writeSaveFile() {
     if (saveFileHeld) return false;
-    return replaceFileWhole(SaveFilePath, saveText());
+    if (!replaceFileWhole(SaveFilePath, saveText())) return false;
+    if (void (*then)() = afterStored) {
+        afterStored = nullptr;
+        then();
+    }
+    return true;
+}
+
+std::string whyNotReplaceable(const char* file) {
+    std::string target;
+    if (!findTarget(file, target)) return "its symbolic links lead nowhere";
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode)) return "it is a folder";
+        if (!S_ISREG(old.st_mode)) return "not a regular file";
+        if ((old.st_mode & 0222) == 0 || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            return "the file is read-only";
+    } else if (errno != ENOENT) {
+        return std::strerror(errno);
+    }
+    // The folder must take a new file: the replacement is made there first.
+    std::string temporary;
+    const int fd = createTemporary(target, temporary);
+    if (fd < 0) return errno == ENOENT ? "its folder does not exist" : std::strerror(errno);
+    saveFileCalls.close(fd);
+    saveFileCalls.unlink(temporary.c_str());
+    return "";
 }
 
 bool replaceFileWhole(const char* file, const std::string& text) {

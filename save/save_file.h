@@ -81,10 +81,24 @@ bool writeSaveFile();
 // own, with the same guarantees and the same silence on failure. The replays are written so.
 bool replaceFileWhole(const char* path, const std::string& text);
 
+// Why replaceFileWhole could not replace the file at `path`, or "" when it can: a folder,
+// not a regular file, a read-only file, a folder that is missing or takes no new file. Tried
+// by making (and removing) a temporary file beside it, as a replacement would.
+std::string whyNotReplaceable(const char* path);
+
 // The process whose temporary file `entry` is, for the file called `name`: the pid of a name
 // "<name>.<pid>.<serial>.new" (each number a run of digits, the pid of at most nine), or 0
 // when `entry` is not such a name and so belongs to no save.
 pid_t temporaryFileOwner(const std::string& entry, const std::string& name);
+
+// Whether `entry` is a temporary file of `name` (as temporaryFileOwner reads it) that will
+// never be finished: its process is gone, or it is this one, which replaces one file at a
+// time.
+bool temporaryFileAbandoned(const std::string& entry, const std::string& name);
+
+// `then` runs once, after the next writeSaveFile that replaces the file: for what must follow
+// the values as stored, not as they are in memory (the replays of erased records).
+void afterNextSave(void (*then)());
 
 // While set, writeSaveFile writes nothing and returns false: someone else's game is being
 // played back (modes/replays.h), and the player's file stays as it was.

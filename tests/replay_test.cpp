@@ -29,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -398,20 +399,30 @@ TEST_F(Replays, ARecordKeepsTheGameThatSetItUntilBeatenOrErased) {
     EXPECT_NE(third, first);
     EXPECT_EQ(readFile(recordFile), third);
 
-    // SELECT on the high scores erases the records and every record's replay.
-    TearDown();
-    player = Player{};
-    script = headless::Script{};
-    player.choose(MainMenu, 2);
-    player.then([&] { return !player.idle() && menuLoopDepth() == 1 && !menuShowing(); },
-                [&] { player.tap(Buttons::Select); });
-    player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
-    player.attach(script);
-    script.stopAfter(3000);
-    runGame(script);
-    ASSERT_TRUE(player.done());
-    for (int r = 0; r < RecordReplayCount; ++r) EXPECT_FALSE(fs::exists(recordReplayPath(r))) << recordReplayPath(r);
-    EXPECT_TRUE(fs::exists(lastReplay()));
+    // SELECT on the high scores erases the records and every record's replay, together:
+    // the zeros are stored by the next save, and the replays go then, not before. Left
+    // without a save, the next start finds both the records and their replays.
+    const std::string raised = folder.readSaveFile();
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "Save Settings after SELECT" : "no save after SELECT");
+        TearDown();
+        player = Player{};
+        script = headless::Script{};
+        player.choose(MainMenu, 2);
+        player.then([&] { return !player.idle() && menuLoopDepth() == 1 && !menuShowing(); },
+                    [&] { player.tap(Buttons::Select); });
+        if (saved) player.choose(MainMenu, 3).choose(OptionsMenu, 3);
+        player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+        player.attach(script);
+        script.stopAfter(3000);
+        runGame(script);
+        ASSERT_TRUE(player.done());
+        EXPECT_EQ(folder.readSaveFile() == raised, !saved);
+        EXPECT_EQ(readFile(recordFile) == third, !saved);
+        for (int r = 0; r < RecordReplayCount && saved; ++r)
+            EXPECT_FALSE(fs::exists(recordReplayPath(r))) << recordReplayPath(r);
+        EXPECT_TRUE(fs::exists(lastReplay()));
+    }
 }
 
 std::set<std::string> namesIn(const std::string& folder) {
@@ -563,6 +574,160 @@ TEST_F(Replays, TheVolumeKeysMoveTheVolumeWhileAReplayIsWatched) {
     EXPECT_EQ(std::vector<int>(heard.begin(), heard.begin() + 16), expected);
     EXPECT_EQ(*std::min_element(heard.begin() + 15, heard.end()), 26);
     EXPECT_EQ(*std::max_element(heard.begin() + 15, heard.end()), 26);
+}
+
+// A watcher of a replay played to its end is told what --verify would say, with its exit
+// status; one who stops it early is told nothing.
+TEST_F(Replays, AWatchedReplayEndsWithTheVerdictOfVerify) {
+    const std::string good = playFreePlay(player, script, 3);
+    ASSERT_FALSE(good.empty());
+    struct Case {
+        const char* name;
+        std::string replay;
+        int stopAtFrame;  // the watcher presses B there; 0: never
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"as recorded", good, 0, 0, "verified: FreePlay, 3 shots, ", ""},
+        {"its end changed", endFigureChanged(good, "scores"), 0, 1, "", "went apart at frame "},
+        {"a shot changed", replaced(good, " +A\n", " +L\n"), 0, 1, "", "went apart at frame "},
+        {"stopped by the watcher", good, 40, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        const std::string file = folder.path() + "/watched.qrp";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.replay;
+        ASSERT_EQ(loadReplayToPlay(file, true), "");
+        headless::Script watch;
+        int frames = 0;
+        watch.onFrame = [&](int) {
+            if (++frames == c.stopAtFrame) headless::sendPress(Buttons::B);
+        };
+        watch.stopAfter(20000);
+        EXPECT_EQ(runGame(watch).ending, headless::Ending::LeftProgram);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = reportVerification(file);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status);
+        if (*c.out) EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+        else EXPECT_EQ(out, "");
+        if (*c.err) EXPECT_NE(err.find(c.err), std::string::npos) << err;
+        else EXPECT_EQ(err, "");
+        EXPECT_FALSE(saveFileHeld) << "the player's save is theirs again";
+    }
+}
+
+// What the executable does with the replay's path itself: never waits on a FIFO nobody
+// writes to, gives --replay's verdict as its status, and checks --record's file before the
+// game opens its window.
+TEST_F(Replays, TheCommandLineRefusesWhatItCannotReadOrWriteAtOnce) {
+    // A game of no frames: played back, it goes apart at its first frame.
+    beginGameReplay(ReplayGame::FreePlay);
+    endGameReplay();
+    ASSERT_TRUE(fs::exists(lastReplay()));
+    const std::string fifo = folder.path() + "/fifo.qrp", missing = folder.path() + "/no/such/folder/x.qrp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // A writer that never writes: an open for reading that waited would wait for ever.
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--verify", fifo}, 2, "not a regular file"},
+        {{"--replay", fifo}, 2, "not a regular file"},
+        {{"--verify", folder.path()}, 2, "not a regular file"},
+        {{"--replay", lastReplay()}, 1, "last.qrp: went apart at frame 0"},
+        {{"--record", folder.path()}, 2, "cannot record to " + folder.path() + ": it is a folder"},
+        {{"--record", missing}, 2, "cannot record to " + missing + ": its folder does not exist"},
+        {{"--record", fifo}, 2, "not a regular file"},
+    };
+    std::vector<std::string> environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    for (char** e = environ; *e; ++e) environment.push_back(*e);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Outcome o = runExecutable(QUOPZ_EXECUTABLE, c.args, environment, folder.path(), 60);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+    close(writer);
+    EXPECT_FALSE(fs::exists(folder.path() + "/no"));
+}
+
+// Where the file --record named fails when the game is written (it was fine at the start),
+// the player is told, and the game goes to replays/last.qrp rather than nowhere. A read-only
+// file system is one such place (the tests may run as root, whom permissions do not stop).
+TEST_F(Replays, ARecordingThatCannotBeWrittenWhereAskedGoesToTheLastReplay) {
+    const std::string asked = folder.path() + "/asked.qrp";
+    {
+        InjectedFault fault(Call::Open, 1, EROFS);
+        EXPECT_EQ(whyNotReplaceable(asked.c_str()), "Read-only file system");
+    }
+    EXPECT_EQ(whyNotReplaceable(asked.c_str()), "");
+    EXPECT_FALSE(fs::exists(asked)) << "the check leaves nothing behind";
+    EXPECT_EQ(namesIn(folder.path()).count("asked.qrp"), 0u);
+
+    recordNextGameTo(asked);
+    testing::internal::CaptureStderr();
+    {
+        InjectedFault fault(Call::Rename, 1, EROFS);
+        beginGameReplay(ReplayGame::NoMiss);
+        endGameReplay();
+        EXPECT_TRUE(InjectedFault::happened());
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "quopz: the replay could not be written to " + asked + "; it goes to replays/last.qrp\n");
+    EXPECT_FALSE(fs::exists(asked));
+    const std::string kept = readFile(lastReplay());
+    Replay replay;
+    ASSERT_EQ(readReplayText(kept.data(), kept.size(), replay), "");
+    EXPECT_EQ(replay.game, ReplayGame::NoMiss);
+}
+
+// A write of a replay killed between its temporary file and the rename leaves the temporary
+// file: the next start clears away those of processes that are gone, and puts in place the
+// one that holds a record's whole game where the record has no replay.
+TEST_F(Replays, TheNextStartClearsTemporaryReplaysOfWritesThatNeverFinished) {
+    const std::string save = folder.readSaveFile();
+    folder.writeSaveFile("-1000" + save.substr(save.find('\n')));
+    const std::string game = playFreePlay(player, script, 4);
+    const std::string overall = recordReplayPath(0);  // raised by the game
+    ASSERT_EQ(readFile(overall), game);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = "." + std::to_string(gone) + ".", alive = "." + std::to_string(getppid()) + ".";
+    fs::rename(overall, overall + dead + "5.new");
+    std::ofstream(recordReplayPath(2) + dead + "1.new") << game;  // a record still at 0
+    std::ofstream("replays/last.qrp" + dead + "3.new") << game;
+    std::ofstream(recordReplayPath(3) + alive + "4.new") << game;  // another copy, still writing
+    std::ofstream(recordReplayPath(4) + dead + "2.new") << game.substr(0, game.size() / 2);
+    std::ofstream("replays/notes.qrp" + dead + "6.new") << "the player's own\n";
+
+    TearDown();
+    player = Player{};
+    script = headless::Script{};
+    player.then([] { return onMenu(MainMenu); }, [] { headless::sendQuit(); });
+    player.attach(script);
+    script.stopAfter(3000);
+    runGame(script);
+    ASSERT_TRUE(player.done());
+    EXPECT_EQ(readFile(overall), game);
+    const std::set<std::string> expected = {"last.qrp", "overall-high-score.qrp", "no-miss.qrp" + alive + "4.new",
+                                            "notes.qrp" + dead + "6.new"};
+    std::set<std::string> left = namesIn("replays");
+    for (int r = 0; r < RecordReplayCount; ++r)
+        if (r != 0 && fs::exists(recordReplayPath(r))) left.erase(fs::path(recordReplayPath(r)).filename().string());
+    EXPECT_EQ(left, expected);
 }
 
 TEST(ReplayVerdict, TheLineNamesTheGameItsShotsItsScoresAndItsLength) {
