@@ -589,8 +589,12 @@ TEST_F(Replays, AWatchedReplayEndsWithTheVerdictOfVerify) {
         const char* out;
         const char* err;
     };
+    const std::string corpus = readFile(std::string(QUOPZ_REPLAY_CORPUS) + "/fixed-timer.qrp");
     const Case cases[] = {
         {"as recorded", good, 0, 0, "verified: FreePlay, 3 shots, ", ""},
+        {"a game of the corpus", corpus, 0, 0, "verified: FixedTimer, 30 shots, score -63, 1m 02s\n", ""},
+        {"the corpus game's end changed", endFigureChanged(corpus, "counters"), 0, 1, "",
+         "the counters differ at the end"},
         {"its end changed", endFigureChanged(good, "scores"), 0, 1, "", "went apart at frame "},
         {"a shot changed", replaced(good, " +A\n", " +L\n"), 0, 1, "", "went apart at frame "},
         {"stopped by the watcher", good, 40, 0, "", ""},
