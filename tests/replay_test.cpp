@@ -5,6 +5,7 @@
 #include "save_faults.h"
 #include "test_support.h"
 
+#include "app/startup.h"
 #include "board/board.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
@@ -631,6 +632,7 @@ TEST_F(Replays, AWatchedReplayEndsWithTheVerdictOfVerify) {
 // game opens its window.
 TEST_F(Replays, TheCommandLineRefusesWhatItCannotReadOrWriteAtOnce) {
     // A game of no frames: played back, it goes apart at its first frame.
+    buildGameMenus();
     beginGameReplay(ReplayGame::FreePlay);
     endGameReplay();
     ASSERT_TRUE(fs::exists(lastReplay()));
@@ -679,6 +681,7 @@ TEST_F(Replays, ARecordingThatCannotBeWrittenWhereAskedGoesToTheLastReplay) {
     EXPECT_FALSE(fs::exists(asked)) << "the check leaves nothing behind";
     EXPECT_EQ(namesIn(folder.path()).count("asked.qrp"), 0u);
 
+    buildGameMenus();
     recordNextGameTo(asked);
     testing::internal::CaptureStderr();
     {
