@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draw the README's pictures of the sound: a spectrogram of one track and
+"""Draw the pictures of the sound in docs/data.md: a spectrogram of one track and
 one of the shot, decoded as the game decodes them.
 
     /usr/bin/python3 scripts/spectrograms.py build/data docs [TRACK]
