@@ -102,6 +102,17 @@ TEST_P(ShotLine, PushesUpToTheGapOrShootsTheFarQuopOff) {
     } else {
         EXPECT_EQ(log.flying.back().kind, 3) << "the fired quop never left";
     }
+    // Every quop ends at rest in its own cell; those beyond the gap never moved.
+    for (int x = 0; x < BoardSize; ++x) {
+        for (int y = 0; y < BoardSize; ++y) {
+            const Cell& cell = board[x][y];
+            if (cell.kind == 0) continue;
+            const int restX = restPosition(x), restY = restPosition(y);
+            EXPECT_EQ(std::vector<int>({cell.x, cell.y, cell.targetX, cell.targetY}),
+                      std::vector<int>({restX, restY, restX, restY}))
+                << "the quop of column " << x << ", row " << y;
+        }
+    }
 }
 
 const Rows emptyRows(10, "..........");
