@@ -21,11 +21,11 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <utility>
-#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 const char* const ReplayFolder = "replays";
 
