@@ -146,6 +146,57 @@ TEST_F(Pause, ReturnToGameRestartsTheClockAndTheStarsFlyAsInTheGameBefore) {
     EXPECT_GE(after.shown * 10, after.expected * 9) << after.shown << " of " << after.expected;
 }
 
+// The share of a strip through the board's middle, x 150..169 and y 60..179, where two
+// frames show the same pixels. While a wipe's halves are apart (their inner edges at x 140
+// and 180 at the closest), that strip shows what lies behind them.
+double middleAlike(SDL_Surface* a, SDL_Surface* b) {
+    int same = 0, all = 0;
+    for (int y = 60; y < 180; ++y)
+        for (int x = 150; x < 170; ++x, ++all) same += headless::pixelAt(a, x, y) == headless::pixelAt(b, x, y);
+    return double(same) / all;
+}
+
+// START closes the curtain over the game before the pause menu opens, and "Return to Game"
+// opens it on the game again, not on the closed curtain or the menu.
+TEST_F(Pause, TheWipesCloseOverTheGameAndOpenOnTheGame) {
+    enum class Phase { Playing, Pausing, Paused, Returning, Back } phase = Phase::Playing;
+    headless::SurfacePtr game;
+    std::vector<headless::SurfacePtr> pausing, returning;
+    player.choose(MainMenu, 0).choose(SinglePlayerMenu, 1).choose(TimerMenu, 0);
+    player.then([] { return inGame() && playState.shotReady; }, [&] { player.tap(Buttons::A); });
+    player.then([] { return inGame() && playState.shotReady && playState.shots == 1; }, [&] {
+        game = copyOfScreen();
+        phase = Phase::Pausing;
+        player.tap(Buttons::Start);
+    });
+    player.then(inPause, [&] {
+        phase = Phase::Returning;
+        player.tap(Buttons::A);  // "Return to Game"
+    });
+    player.then(inGame, [&] {
+        phase = Phase::Back;
+        headless::sendQuit();
+    });
+    player.attach(script, [&](int, bool idle) {
+        if (idle) return;
+        if (phase == Phase::Pausing && !inPause()) pausing.push_back(copyOfScreen());
+        if (phase == Phase::Returning && !inGame()) returning.push_back(copyOfScreen());
+    });
+    script.stopAfter(3000);
+    runGame(script);
+    ASSERT_TRUE(player.done());
+    ASSERT_TRUE(game);
+    auto framesShowingTheGame = [&](const std::vector<headless::SurfacePtr>& frames) {
+        int n = 0;
+        for (const auto& f : frames) n += middleAlike(f.get(), game.get()) > 0.95;
+        return n;
+    };
+    // Closing from the sides, the halves leave the middle open for eight frames.
+    EXPECT_GE(framesShowingTheGame(pausing), 6) << "START closes the curtain over the game";
+    // Opening, they show what they reveal from their second frame on.
+    EXPECT_GE(framesShowingTheGame(returning), 6) << "the curtain opens on the game";
+}
+
 TEST_F(Pause, ResetGameStartsTheBoardAgainButNotTheClock) {
     startPausedGame();
     int timeAtPause = 0;
