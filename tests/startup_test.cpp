@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 
 #include <fstream>
 #include <string>
@@ -55,11 +56,14 @@ TEST_F(StartUp, ShowsTheSplashThenTheMainMenu) {
     const int quitStep = firstMenuStep() + 20;
     script.quit(quitStep);
     script.stopAfter(quitStep + 200);
-    int menuFrom = -1;
+    int menuFrom = -1, musicAtTheMenu = -1;
     script.onFrame = [&](int step) {
-        if (menuFrom < 0 && menuLoopDepth() == 1) menuFrom = step;
+        if (menuFrom >= 0 || menuLoopDepth() != 1) return;
+        menuFrom = step;
+        musicAtTheMenu = Mix_VolumeMusic(-1);
     };
     const headless::Result r = start(script);
+    EXPECT_EQ(musicAtTheMenu, 80) << "the music plays at the saved volume from the start, not the mixer's 128";
 
     EXPECT_EQ(r.ending, Ending::LeftProgram);
     EXPECT_LE(r.steps, quitStep + 2) << "the quit event on the MainMenu ends the program";
