@@ -21,9 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -341,31 +339,9 @@ void recordNextGameTo(const std::string& path) { session.recordTo = path; }
 namespace {
 
 std::string readReplayFile(const std::string& path, Replay& replay) {
-    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer that may never come.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::string("cannot open it: ") + std::strerror(errno);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return "not a regular file";
-    }
-    // One byte past the largest replay tells the reader the file goes on.
     std::string text;
-    text.reserve(std::min<std::size_t>(std::size_t(st.st_size), MaxReplayBytes) + 1);
-    char buffer[65536];
-    bool failed = false;
-    while (text.size() <= MaxReplayBytes) {
-        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, MaxReplayBytes + 1 - text.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed = n < 0;
-            break;
-        }
-        text.append(buffer, std::size_t(n));
-    }
-    close(fd);
-    if (failed) return "cannot read it";
-    return readReplayText(text.data(), text.size(), replay);
+    const std::string problem = readRegularFile(path.c_str(), MaxReplayBytes, text);
+    return problem.empty() ? readReplayText(text.data(), text.size(), replay) : problem;
 }
 
 }  // namespace

@@ -103,24 +103,11 @@ bool readInteger(const char*& cursor, const char* end, int& value) {
     return true;
 }
 
-// The text of a regular file, or false. A folder reads as empty and a FIFO with no writer
-// would block the start-up for ever, so neither is taken for a save file.
-bool readRegularFile(int fd, std::string& text) {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    char buffer[4096];
-    // One byte past the limit tells whether the file goes on.
-    while (text.size() <= MaxSaveBytes) {
-        const ssize_t n = saveFileCalls.read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        text.append(buffer, std::size_t(n));
-    }
-    // Cut at the limit, but never in the middle of a number: that would read a wrong value.
+// Cut at the limit, but never in the middle of a number: that would read a wrong value.
+void cutAtLimit(std::string& text) {
+    if (text.size() <= MaxSaveBytes) return;
     text.resize(MaxSaveBytes + 1);
     while (!text.empty() && !isSpace(text.back())) text.pop_back();
-    return true;
 }
 
 std::string saveText() {
@@ -255,14 +242,37 @@ int readSaveText(const char* text, std::size_t size) {
     return fieldsRead;
 }
 
-bool readSaveFile() {
+std::string readRegularFile(const char* path, std::size_t limit, std::string& text) {
+    text.clear();
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = saveFileCalls.open(SaveFilePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) return false;
-    std::string text;
-    const bool whole = readRegularFile(fd, text);
+    const int fd = saveFileCalls.open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) return std::string("cannot open it: ") + std::strerror(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        saveFileCalls.close(fd);
+        return "not a regular file";
+    }
+    text.reserve(std::min<std::size_t>(std::size_t(st.st_size), limit) + 1);
+    char buffer[4096];
+    bool failed = false;
+    // One byte past the limit tells whether the file goes on.
+    while (text.size() <= limit) {
+        const ssize_t n = saveFileCalls.read(fd, buffer, std::min(sizeof buffer, limit + 1 - text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed = n < 0;
+            break;
+        }
+        text.append(buffer, std::size_t(n));
+    }
     saveFileCalls.close(fd);
-    if (!whole) return false;
+    return failed ? "cannot read it" : "";
+}
+
+bool readSaveFile() {
+    std::string text;
+    if (!readRegularFile(SaveFilePath, MaxSaveBytes, text).empty()) return false;
+    cutAtLimit(text);
     readSaveText(text.data(), text.size());
     return true;
 }
@@ -285,18 +295,29 @@ bool writeSaveFile() {
     return true;
 }
 
+namespace {
+
+// The file a replacement of `file` writes (`target`, with `old` its state when it exists),
+// or why it cannot be replaced.
+std::string replaceableTarget(const char* file, std::string& target, struct stat& old, bool& replacing) {
+    if (!findTarget(file, target)) return "its symbolic links lead nowhere";
+    replacing = stat(target.c_str(), &old) == 0;
+    if (!replacing) return errno == ENOENT ? "" : std::strerror(errno);
+    if (S_ISDIR(old.st_mode)) return "it is a folder";
+    if (!S_ISREG(old.st_mode)) return "not a regular file";
+    // A read-only file is the player's to keep: root could replace it, but must not.
+    if ((old.st_mode & 0222) == 0 || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return "the file is read-only";
+    return "";
+}
+
+}  // namespace
+
 std::string whyNotReplaceable(const char* file) {
     std::string target;
-    if (!findTarget(file, target)) return "its symbolic links lead nowhere";
     struct stat old;
-    if (stat(target.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode)) return "it is a folder";
-        if (!S_ISREG(old.st_mode)) return "not a regular file";
-        if ((old.st_mode & 0222) == 0 || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            return "the file is read-only";
-    } else if (errno != ENOENT) {
-        return std::strerror(errno);
-    }
+    bool replacing;
+    if (std::string problem = replaceableTarget(file, target, old, replacing); !problem.empty()) return problem;
     // The folder must take a new file: the replacement is made there first.
     std::string temporary;
     const int fd = createTemporary(target, temporary);
@@ -308,16 +329,9 @@ std::string whyNotReplaceable(const char* file) {
 
 bool replaceFileWhole(const char* file, const std::string& text) {
     std::string target;
-    if (!findTarget(file, target)) return false;
     struct stat old;
-    const bool replacing = stat(target.c_str(), &old) == 0;
-    if (replacing) {
-        // A read-only file is the player's to keep: root could replace it, but must not.
-        if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0) return false;
-        if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
-    } else if (errno != ENOENT) {
-        return false;
-    }
+    bool replacing;
+    if (!replaceableTarget(file, target, old, replacing).empty()) return false;
 
     const std::string folder = folderOf(target);
     const std::string name = target.substr(target.rfind('/') + 1);

@@ -65,6 +65,12 @@ bool readSaveFile();
 // text supplied, 0..38.
 int readSaveText(const char* text, std::size_t size);
 
+// The text of the regular file at `path`, up to `limit` + 1 bytes (one past the limit tells
+// the caller that the file goes on), into `text`. Opening never waits, so a FIFO or a device
+// is refused as a folder is. Returns "" or why not: "cannot open it: <reason>", "not a
+// regular file", "cannot read it".
+std::string readRegularFile(const char* path, std::size_t limit, std::string& text);
+
 // Replaces the file with the current values: written to a temporary file of this save's
 // own beside it ("<save>.<pid>.<serial>.new"), synced, then renamed over it, so a full disk,
 // a failing disk, a crash or another copy of the game saving at the same moment never
