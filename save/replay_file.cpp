@@ -287,7 +287,7 @@ std::string replayText(const Replay& replay) {
     text += "version " + replay.version + "\n";
     text += "date " + replay.date + "\n";
     text += "game " + replayGameName(replay) + "\n";
-    std::snprintf(line, sizeof line, "seed %u\n", replay.start.seed);
+    std::snprintf(line, sizeof line, "seed %d\n", replay.start.seed);
     text += line;
     const ReplayStart& s = replay.start;
     appendNumbers(text, "save", s.save.data(), s.save.size());
@@ -363,7 +363,7 @@ std::string readReplayText(const char* text, std::size_t size, Replay& replay) {
         numbersLine(r, "save", s.save.data(), s.save.size(), INT_MIN, INT_MAX) &&
         numbersLine(r, "menus", menus, 2, 2, 50) && numbersLine(r, "play", play, 9, -MaxCount, MaxCount);
     if (!ok) return r.problem;
-    s.seed = unsigned(seed[0]);
+    s.seed = seed[0];
     s.players = menus[0];
     s.turnLimit = menus[1];
     if (s.players > 6) return "line 8: 2 to 6 players";
@@ -410,4 +410,10 @@ std::string readReplayText(const char* text, std::size_t size, Replay& replay) {
     while (r.more() && r.peek().empty()) r.take();
     if (r.more()) return "line " + std::to_string(r.at + 1) + ": more after the end";
     return "";
+}
+
+std::string readReplayFile(const std::string& path, Replay& replay) {
+    std::string text;
+    const std::string problem = readRegularFile(path.c_str(), MaxReplayBytes, text);
+    return problem.empty() ? readReplayText(text.data(), text.size(), replay) : problem;
 }

@@ -1,15 +1,16 @@
 #pragma once
-// Every game a replay. Each game, from its set-up to the hand-back to the menus, is
+// The recorder of every game. Each game, from its set-up to the hand-back to the menus, is
 // recorded: its starting state and random seed, the console's input step by step (the
 // platform's log, platform/console_log.h), a check after every shot, and where it ended.
 // The file goes to replays/last.qrp in the folder the game runs in (or to the file of
 // --record), and a game that raises a record is also kept as that record's replay, until
-// the record is beaten or erased. A replay from a file is played instead of the menus: to
-// be watched in the window (--replay) or verified headless (--verify); either way the save
-// file and the replays are left alone.
+// the record is beaten or erased. The recorder knows no mode: the game runner and the
+// tutorial call it, and a playback (app/replay_playback.h) has it play a log back instead
+// of recording one.
 //
-// Owner: this module, for the game being recorded or played and the replay to play. The
-// game set-ups call beginGameReplay first and endGameReplay once the game is over.
+// Owner: this module, for the game being recorded or played back, from beginGameReplay to
+// endGameReplay (or dropGameReplay), and for the records' replays waiting to be erased.
+#include "platform/console_log.h"
 #include "save/replay_file.h"
 
 #include <string>
@@ -17,16 +18,31 @@
 // The folder of the replays, relative to the folder the game runs in.
 extern const char* const ReplayFolder;
 
-// A game's set-up begins: the seed is drawn (or taken from the replay being played) and
-// the Starfield made afresh from it, and the recording (or playback) starts.
+// A game's set-up begins: the seed is drawn (or taken from the playback armed) and the
+// Starfield made afresh from it, and the recording (or playback) starts.
 void beginGameReplay(ReplayGame game, int level = 0);
 // The game has handed back to the menus (or the program is leaving): a recording is
-// written, a playback compared with its end. Does nothing when no game is recorded.
+// written, a playback ended. Does nothing when no game is recorded or played back.
 void endGameReplay();
 // The game did not start after all (a level declined at its prompt): nothing is kept.
 void dropGameReplay();
 // After every shot: the shot's check, recorded or compared.
 void noteShotForReplay();
+
+// The next game to begin is played back from `log` rather than recorded: it starts from
+// `seed`, and `ended` runs once when it is over, ended or dropped (the program leaving in
+// it ends it too). Armed by a playback just before it starts the game.
+struct GamePlayback {
+    int seed = 0;
+    platform::ConsoleLog log;
+    bool watching = false;
+    void (*ended)() = nullptr;
+};
+void playBackNextGame(GamePlayback playback);
+
+// Where the game stands at its end, as a replay keeps it: the board, the scores, the
+// counters, the save file's fields.
+ReplayEnd gameEndState();
 
 // SELECT on the high scores: the records' replays go with the records, when their zeros are
 // stored by the next save (until then a restart brings the records back).
@@ -35,21 +51,8 @@ void eraseRecordReplays();
 // process is gone) are cleared away; one that holds the whole game of a record that has no
 // replay, ending on the record as stored, is put in place as that replay.
 void tidyReplayFolder();
-// The file of each record of the high-score table, in the table's order.
+// The file of record `record` (its index in recordTable, save/save_file.h).
 std::string recordReplayPath(int record);
-constexpr int RecordReplayCount = 8;
 
 // --record: the next game is recorded to `path` instead of replays/last.qrp.
 void recordNextGameTo(const std::string& path);
-
-// --verify and --replay: reads the file to play. Returns "" or why it cannot be played.
-std::string loadReplayToPlay(const std::string& path, bool watching);
-bool replayToPlay();
-// Plays the loaded replay's game from its starting state (instead of the intro and menus).
-void playLoadedReplay();
-// After a verifying or watching run: prints the verdict (stdout for a verified game, stderr
-// for one that went apart) and returns the exit status, 0 or 1. A watcher who ended the
-// playback early gets no verdict and 0.
-int reportVerification(const std::string& path);
-// After a playback: whether its game came to the end it recorded.
-bool playbackVerified();
