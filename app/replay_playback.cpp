@@ -3,9 +3,6 @@
 #include "audio/audio.h"
 #include "board/board.h"
 #include "gfx/assets.h"
-#include "gfx/screen_input.h"
-#include "gfx/starfield.h"
-#include "menus/menu_model.h"
 #include "menus/options.h"
 #include "modes/challenge.h"
 #include "modes/game.h"
@@ -46,18 +43,9 @@ void applyStart(const ReplayStart& s) {
     // already loaded shows the game as well.
     if (settings.quopSet != quopSet) (void)loadPictureSet();
     applyVolume();
-    menus[MultiPlayerMenu][0].value = s.players;
-    menus[MultiPlayerMenu][1].value = s.turnLimit;
-    PlayState& p = playState;
-    p.mode = GameMode(s.mode);
-    p.currentPlayer = s.currentPlayer;
-    p.playerCount = s.playerCount;
-    p.timeLeft = s.timeLeft;
-    p.survivalTime = s.survivalTime;
-    p.turnsLeft = s.turnsLeft;
-    repeatPhase = s.repeatPhase;
-    volumeDelta = s.volumeDelta;
-    starfield.count = s.stars;
+    for (const CarriedValue& v : carriedValues()) *v.live = s.*v.field;
+    playState.mode = GameMode(s.mode);
+    playState.timeLeft = s.timeLeft;
 }
 
 // The game a replay is of, as the menus would set it up: a mode's own game, or a level.

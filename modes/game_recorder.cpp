@@ -54,18 +54,9 @@ std::array<int, SaveFieldCount> saveFields() {
 ReplayStart startState() {
     ReplayStart s;
     s.save = saveFields();
-    s.players = menus[MultiPlayerMenu][0].value;
-    s.turnLimit = menus[MultiPlayerMenu][1].value;
-    const PlayState& p = playState;
-    s.mode = p.mode;
-    s.currentPlayer = p.currentPlayer;
-    s.playerCount = p.playerCount;
+    for (const CarriedValue& v : carriedValues()) s.*v.field = *v.live;
+    s.mode = playState.mode;
     s.timeLeft = timeLeftSeen();
-    s.survivalTime = p.survivalTime;
-    s.turnsLeft = p.turnsLeft;
-    s.repeatPhase = repeatPhase;
-    s.volumeDelta = volumeDelta;
-    s.stars = starfield.count;
     return s;
 }
 
@@ -206,6 +197,21 @@ void noteShotForReplay() {
 void playBackNextGame(GamePlayback playback) {
     session.playback = std::move(playback);
     session.armed = true;
+}
+
+std::array<CarriedValue, CarriedValueCount> carriedValues() {
+    PlayState& p = playState;
+    return {{
+        {&ReplayStart::players, &menus[MultiPlayerMenu][0].value},
+        {&ReplayStart::turnLimit, &menus[MultiPlayerMenu][1].value},
+        {&ReplayStart::currentPlayer, &p.currentPlayer},
+        {&ReplayStart::playerCount, &p.playerCount},
+        {&ReplayStart::survivalTime, &p.survivalTime},
+        {&ReplayStart::turnsLeft, &p.turnsLeft},
+        {&ReplayStart::repeatPhase, &repeatPhase},
+        {&ReplayStart::volumeDelta, &volumeDelta},
+        {&ReplayStart::stars, &starfield.count},
+    }};
 }
 
 ReplayEnd gameEndState() {

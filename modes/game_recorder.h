@@ -13,6 +13,7 @@
 #include "platform/console_log.h"
 #include "save/replay_file.h"
 
+#include <array>
 #include <string>
 
 // The folder of the replays, relative to the folder the game runs in.
@@ -39,6 +40,17 @@ struct GamePlayback {
     void (*ended)() = nullptr;
 };
 void playBackNextGame(GamePlayback playback);
+
+// What a game takes over from the one before it, beside the save file's fields, the mode
+// and the clock (an enum and an atomic, read and set on their own): where each value lives
+// in the game and in a replay's start. The recorder reads them as a game begins; a
+// playback puts them back. The one list of them.
+struct CarriedValue {
+    int ReplayStart::*field;
+    int* live;
+};
+constexpr int CarriedValueCount = 9;
+std::array<CarriedValue, CarriedValueCount> carriedValues();
 
 // Where the game stands at its end, as a replay keeps it: the board, the scores, the
 // counters, the save file's fields.
