@@ -23,8 +23,8 @@ constexpr int RulesVersion = 2;
 enum class ReplayGame { FreePlay, FixedTimer, RelativeTimer, NoMiss, MultiPlayer, Level, Tutorial };
 
 // What the reader takes for a game's start: the game modes there are (GameMode,
-// board/board.h) and the most stars the field holds (gfx/starfield.h). The replay module
-// checks at compile time that they are the game's.
+// board/board.h) and the most stars the field holds (gfx/starfield.h). The recorder
+// (modes/game_recorder.cpp) checks at compile time that they are the game's.
 constexpr int ReplayModeCount = 6;
 constexpr int ReplayMaxStars = 320 * 240 / 5;
 
@@ -32,7 +32,8 @@ struct ReplayStart {
     int seed = 0;                            // srand's seed at the game's start, 0..INT_MAX
     std::array<int, SaveFieldCount> save{};  // settings, records and levels, in the file's order
     int players = 2, turnLimit = 20;         // the MultiPlayerMenu's entries
-    // What a game takes over from the one before it (board/board.h, gfx/screen_input.h).
+    // What a game takes over from the one before it (board/board.h, gfx/screen_input.h;
+    // carriedValues in modes/game_recorder.h says where the game keeps each).
     int mode = 0, currentPlayer = 0, playerCount = 1;
     int timeLeft = 0, survivalTime = 0, turnsLeft = 0;
     int repeatPhase = 0, volumeDelta = 0;
