@@ -53,7 +53,7 @@ GameSetup setupOf(const Replay& r) {
     if (r.game == ReplayGame::Level) return levelGame(r.level);
     for (int mode = 0; mode < GameModeCount; ++mode)
         if (mode != Challenge && modeRows[mode].own.replay == r.game) return modeGame(GameMode(mode));
-    return modeGame(FreePlay);
+    return modeGame(FreePlay);  // not reached: every other game the reader knows is a mode's
 }
 
 // The watcher's volume keys, as in play: the game being played back never sees them.
