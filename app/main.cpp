@@ -1,5 +1,6 @@
+#include "app/replay_playback.h"
 #include "app/startup.h"
-#include "modes/replays.h"
+#include "modes/game_recorder.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
 

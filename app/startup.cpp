@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/replay_playback.h"
 #include "audio/audio.h"
 #include "board/board.h"
 #include "board/game_clock.h"
@@ -11,10 +12,10 @@
 #include "menus/menu_model.h"
 #include "menus/options.h"
 #include "modes/challenge.h"
-#include "modes/game_modes.h"
+#include "modes/game.h"
+#include "modes/game_recorder.h"
 #include "modes/high_scores.h"
 #include "modes/play_loop.h"
-#include "modes/replays.h"
 #include "modes/tutorial.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
@@ -30,9 +31,9 @@ namespace {
 // The screens the menus' entries start.
 constexpr MenuScreens gameScreens = {
     showHighScores,
-    showLevelGrid, startNoMiss, startFreePlay, runTutorial,
-    startFixedTimer, startRelativeTimer,
-    startMultiPlayer,
+    showLevelGrid, playMode<NoMiss>, playMode<FreePlay>, runTutorial,
+    playMode<FixedTimer>, playMode<RelativeTimer>,
+    playMode<MultiPlayer>,
     returnToGame, resetGame, quitToMenu,
 };
 

@@ -14,6 +14,7 @@
 // the measured region is counted: run.sh starts valgrind with instrumentation and
 // collection off, and the scene switches both on around the work it measures, after a
 // warm-up that fills the text cache, the scaler's colour table and the like.
+#include "app/replay_playback.h"
 #include "app/startup.h"
 #include "board/board.h"
 #include "board/board_view.h"
@@ -28,7 +29,6 @@
 #include "modes/challenge.h"
 #include "modes/high_scores.h"
 #include "modes/play_loop.h"
-#include "modes/replays.h"
 #include "modes/results.h"
 #include "modes/tutorial.h"
 #include "platform/buttons.h"

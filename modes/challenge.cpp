@@ -90,7 +90,7 @@ bool setSizeGoal(const ShotSummary& shot, int target) {
 
 bool groupCountGoal(const ShotSummary& shot, int target) { return shot.groupCount > target; }
 
-ScreenEnd playChallengeLevel(int number) { return playGame({challengeTable[number - 1].mode, number}); }
+GameSetup levelGame(int number) { return {challengeTable[number - 1].mode, number, levelRules(number)}; }
 
 // --- The grid --------------------------------------------------------------------------
 
@@ -107,6 +107,9 @@ bool levelChosen = false;
 ScreenEnd leaving = ScreenEnd::None;
 
 int levelUnderCursor() { return 5 * cursor.row + cursor.column + 1; }
+
+// One level from its prompt to its results.
+ScreenEnd playChallengeLevel(int number) { return playGame(levelGame(number)); }
 
 void drawGrid() {
     fillScreen(palette[0].dark);

@@ -6,6 +6,7 @@
 // Owner: this module for the levels (constant) and the grid's cursor and flags (from the
 // grid's entry to its end). A level's game is the game runner's (modes/game.h). Progress
 // is Records::challengeState (save/save_file.h).
+#include "modes/game.h"
 #include "modes/game_modes.h"
 #include "save/save_file.h"
 
@@ -40,6 +41,8 @@ extern const std::array<ChallengeLevel, LevelCount> challengeTable;
 // How level n's game goes (modes/game.h plays it in the level's mode): its objective asked
 // first, its failure and success tests, its goal check, its results.
 GameRules levelRules(int number);
+// Level n's game, as the grid plays it: in the level's mode, by its rules.
+GameSetup levelGame(int number);
 
 // The level grid, the "Challenge Mode" entry: runs until X or Y, back on the
 // SinglePlayerMenu (Ended), or a quit event, which leaves the program as on the menus
@@ -47,8 +50,6 @@ GameRules levelRules(int number);
 // results the grid starts afresh on level 1. A level abandoned through "Quit to Menu" ends
 // the grid on the MainMenu (Ended).
 ScreenEnd showLevelGrid();
-// One level from its prompt to its results, without the grid around it (a replay's game).
-ScreenEnd playChallengeLevel(int number);
 
 // The level under the grid's cursor, 1..25 (level 1 whenever the grid is entered).
 int gridCursorLevel();

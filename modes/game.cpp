@@ -10,10 +10,9 @@
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/after_shot.h"
-#include "modes/challenge.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
-#include "modes/replays.h"
+#include "modes/game_recorder.h"
 #include "modes/results.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
@@ -52,9 +51,16 @@ void keepGameRecords(const ModeRow& mode) {
 
 }  // namespace
 
+GameSetup modeGame(GameMode mode) { return {mode, 0, modeRows[mode].own}; }
+
+ScreenEnd playMode(GameMode mode) {
+    playGame(modeGame(mode));
+    return ScreenEnd::Ended;
+}
+
 ScreenEnd playGame(const GameSetup& game) {
     const ModeRow& mode = modeRows[game.mode];
-    const GameRules rules = game.level ? levelRules(game.level) : mode.own;
+    const GameRules& rules = game.rules;
     PlayState& p = playState;
     beginGameReplay(rules.replay, game.level);
     // The goal a shot may meet is this game's, gone when the game is over however it ends.

@@ -4,11 +4,18 @@
 // and, for a level, the level's row (modes/challenge.h); everything else is the same.
 #include "board/board.h"
 #include "gfx/screen_input.h"
+#include "modes/game_modes.h"
 
+// The game to play: the menus' entries, the level grid and a replay's playback all make one
+// (modeGame, levelGame in modes/challenge.h) and hand it to playGame.
 struct GameSetup {
-    GameMode mode;  // for a level, its row's mode
-    int level = 0;  // 1..25: that challenge level; 0: the mode's own game
+    GameMode mode;    // for a level, its row's mode
+    int level = 0;    // 1..25: that challenge level; 0: the mode's own game
+    GameRules rules;  // how it goes: the mode's own game, or the level's rules
 };
+
+// A mode's own game, as its menu entry plays it.
+GameSetup modeGame(GameMode mode);
 
 // Lays out the board, runs the game to its end and shows the results, after which the
 // MainMenu shows through the opening curtain (a level's grid closes it again): Ended. The
@@ -16,3 +23,11 @@ struct GameSetup {
 // (ToMainMenu); a level's objective answered no plays nothing (Declined). The game's replay
 // covers all of it.
 ScreenEnd playGame(const GameSetup& game);
+
+// A menu's entry for a mode: its own game, however it ends; the menus take over again
+// (Ended). playMode<FreePlay> and the like are the entries the menus' table binds.
+ScreenEnd playMode(GameMode mode);
+template <GameMode Mode>
+ScreenEnd playMode() {
+    return playMode(Mode);
+}

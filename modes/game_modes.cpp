@@ -8,7 +8,6 @@
 #include "gfx/prompts.h"
 #include "menus/menu_model.h"
 #include "modes/after_shot.h"
-#include "modes/game.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,24 +109,3 @@ constexpr std::array<Field, GameModeCount> column(Field ModeRow::*field) {
 
 const std::array<HudPanel, GameModeCount> hudPanelTable = column(&ModeRow::panel);
 const std::array<AfterShotHook, GameModeCount> afterShotHookTable = column(&ModeRow::afterShot);
-
-ScreenEnd startFreePlay() {
-    playGame({FreePlay});
-    return ScreenEnd::Ended;
-}
-ScreenEnd startFixedTimer() {
-    playGame({FixedTimer});
-    return ScreenEnd::Ended;
-}
-ScreenEnd startRelativeTimer() {
-    playGame({RelativeTimer});
-    return ScreenEnd::Ended;
-}
-ScreenEnd startNoMiss() {
-    playGame({NoMiss});
-    return ScreenEnd::Ended;
-}
-ScreenEnd startMultiPlayer() {
-    playGame({MultiPlayer});
-    return ScreenEnd::Ended;
-}

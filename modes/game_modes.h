@@ -2,7 +2,8 @@
 // The game modes as rows of data: what every game in a mode looks like and how its clock
 // runs, and the mode's own game: its objective, its extras, how it ends and what its
 // results say. A challenge level (modes/challenge.h) plays in one of these modes with rules
-// of its own instead of the mode's own game. One runner plays them all (modes/game.h).
+// of its own instead of the mode's own game. One runner plays them all (modes/game.h), and
+// its playMode is the menus' entry for a mode.
 //
 // Owner: this module for the rows, which are constant. A game in play lives in PlayState
 // (board/board.h).
@@ -70,11 +71,3 @@ bool eachKindExploded(int n);  // at least n of every kind
 bool scoreReached(int n);    // the current player's score
 bool survived(int seconds);  // survivalTime
 bool shotScored(int n);      // lastShot.score: one shot of this game
-
-// The menus' entries: each plays its mode's own game (modes/game.h). However it ends, with
-// its results or abandoned through "Quit to Menu", the menus take over again (Ended).
-ScreenEnd startFreePlay();
-ScreenEnd startFixedTimer();
-ScreenEnd startRelativeTimer();
-ScreenEnd startNoMiss();
-ScreenEnd startMultiPlayer();

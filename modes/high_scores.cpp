@@ -8,7 +8,7 @@
 #include "menus/curtain.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
-#include "modes/replays.h"
+#include "modes/game_recorder.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
 
@@ -16,22 +16,25 @@
 
 namespace {
 
+// Where each record stands on the screen, in recordTable's order (save/save_file.h).
 struct RecordLine {
     const char* label;
-    int Records::*record;
     int x, y, width;  // width 0: centred, measured by its own label
 };
 
-constexpr std::array<RecordLine, 8> recordLines = {{
-    {"Overall High Score: ", &Records::overallHighScore, 57, 30, 206},
-    {"Highest Score in 1 Shot: ", &Records::bestShotScore, 34, 54, 252},
-    {"Longest Time In Rel.Timer: ", &Records::longestRelTimer, 21, 78, 278},
-    {"HighScore without Missing: ", &Records::noMissHighScore, 25, 102, 270},
-    {"Most Sets in 1 Shot: ", &Records::mostSetsInShot, 55, 126, 210},
-    {"Most Quops in 1 Shot: ", &Records::mostQuopsInShot, 51, 150, 218},
-    {"Highscore in Rel.Timer: ", &Records::relTimerHighScore, 48, 174, 224},
-    {"Highscore in Fixed Timer:  ", &Records::fixedTimerHighScore, 0, 198, 0},
+// clang-format off
+constexpr std::array<RecordLine, RecordCount> recordLines = {{
+    //  label                            x    y  width     the record (recordTable)
+    {"Overall High Score: ",          57,  30, 206},  // overallHighScore
+    {"Highest Score in 1 Shot: ",     34,  54, 252},  // bestShotScore
+    {"Longest Time In Rel.Timer: ",   21,  78, 278},  // longestRelTimer
+    {"HighScore without Missing: ",   25, 102, 270},  // noMissHighScore
+    {"Most Sets in 1 Shot: ",         55, 126, 210},  // mostSetsInShot
+    {"Most Quops in 1 Shot: ",        51, 150, 218},  // mostQuopsInShot
+    {"Highscore in Rel.Timer: ",      48, 174, 224},  // relTimerHighScore
+    {"Highscore in Fixed Timer:  ",    0, 198,   0},  // fixedTimerHighScore
 }};
+// clang-format on
 
 // The screen's nine lines, built afresh when it opens: the title, then the records with
 // the values they had then.
@@ -49,7 +52,7 @@ void buildLines() {
         MenuItem& line = lines[i + 1];
         line.label = r.label;
         line.isOption = true;
-        line.value = records.*r.record;
+        line.value = records.*recordTable[i].field;
         line.y = r.y;
         line.width = r.width ? r.width : largeTextWidth(r.label);
         line.x = r.width ? r.x : (platform::ScreenWidth - line.width) / 2;
@@ -75,7 +78,7 @@ void leave() {
 }
 
 void eraseRecords() {
-    for (const RecordLine& r : recordLines) records.*r.record = 0;
+    for (const RecordField& r : recordTable) records.*r.field = 0;
     eraseRecordReplays();
     leave();
 }

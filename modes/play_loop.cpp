@@ -12,7 +12,7 @@
 #include "menus/curtain.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
-#include "modes/replays.h"
+#include "modes/game_recorder.h"
 #include "platform/buttons.h"
 #include "platform/platform.h"
 #include "save/save_file.h"

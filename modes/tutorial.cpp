@@ -11,7 +11,7 @@
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/play_loop.h"
-#include "modes/replays.h"
+#include "modes/game_recorder.h"
 #include "platform/platform.h"
 
 

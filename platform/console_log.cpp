@@ -36,7 +36,7 @@ const char* itemName(LogItem item) {
 }
 
 // The game went apart from the log: the playback stops, and the program leaves as the
-// player would, so the game's replay module can tell where.
+// player would, so the replay's playback can tell where.
 [[noreturn]] void diverge(int step, const std::string& problem) {
     logState.mode = LogState::Mode::Off;
     logState.divergedAt = step;

@@ -10,7 +10,7 @@
 // game's own checks (after every shot) that a replay must meet at the same point.
 //
 // Owner: platform/ while a log is being recorded or played (console_log.cpp); the game's
-// replay module (modes/replays.h) starts and stops both and keeps the finished log.
+// recorder (modes/game_recorder.h) starts and stops both and keeps the finished log.
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -25,7 +25,7 @@ enum class LogItem : uint8_t {
     Leave,    // the player left the program (a second close of the window)
     Tick,     // one tick of the game clock; value: the step's reading that saw it, from 0
     Wait,     // value: polls in a row that found no event, before the next item
-    Check     // value: the game's count, check: its digest of the game (modes/replays.cpp)
+    Check     // value: the game's count, check: its digest of the game (modes/game_recorder.cpp)
 };
 
 struct LoggedInput {
@@ -58,7 +58,7 @@ ConsoleLog takeRecording();
 void startPlayback(ConsoleLog log, bool watching);
 // While watching, the player's volume keys never reach the game but still move the volume:
 // `step` runs once every frame (each presented frame or idle poll) while one is held, with
-// +1 for VOL+ and -1 for VOL-. The game's replay module sets it.
+// +1 for VOL+ and -1 for VOL-. A replay's playback (app/replay_playback.h) sets it.
 void setWatcherVolume(void (*step)(int direction));
 bool playingBack();
 // Ends the playback. Returns whether every input of the log was taken.

@@ -28,11 +28,13 @@ constexpr int MaxWaits = 1000000;
 constexpr long long MaxCount = 1000000000;  // shots, quops, seconds on the clock
 constexpr long long MaxClock = 1LL << 40;   // seconds since 1970: far beyond any date
 
-void appendNumbers(std::string& text, const char* label, const int* values, std::size_t count) {
+using Values = std::vector<const int*>;
+
+void appendNumbers(std::string& text, const char* label, const Values& values) {
     text += label;
     char number[16];
-    for (std::size_t i = 0; i < count; ++i) {
-        std::snprintf(number, sizeof number, " %d", values[i]);
+    for (const int* value : values) {
+        std::snprintf(number, sizeof number, " %d", *value);
         text += number;
     }
     text += '\n';
@@ -81,8 +83,9 @@ struct Reader {
         at += 1;
         return line;
     }
-    bool fail(const std::string& what) {
-        if (problem.empty()) problem = "line " + std::to_string(at) + ": " + what;
+    bool fail(const std::string& what) { return failAt(at, what); }
+    bool failAt(std::size_t number, const std::string& what) {
+        if (problem.empty()) problem = "line " + std::to_string(number) + ": " + what;
         return false;
     }
 };
@@ -134,14 +137,14 @@ bool expectLine(Reader& r, const char* label, std::vector<std::string_view>& wor
     return true;
 }
 
-// A line of exactly `count` numbers, each within [low, high].
-bool numbersLine(Reader& r, const char* label, int* values, std::size_t count, long long low, long long high) {
+// A line of exactly as many numbers as `values` has, each within [low, high], into them.
+bool numbersLine(Reader& r, const char* label, long long low, long long high, const std::vector<int*>& values) {
     std::vector<std::string_view> words;
     if (!expectLine(r, label, words)) return false;
-    if (words.size() != count)
-        return r.fail(std::string("\"") + label + "\" needs " + std::to_string(count) + " numbers");
-    for (std::size_t i = 0; i < count; ++i)
-        if (!readInt(words[i], low, high, values[i]))
+    if (words.size() != values.size())
+        return r.fail(std::string("\"") + label + "\" needs " + std::to_string(values.size()) + " numbers");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!readInt(words[i], low, high, *values[i]))
             return r.fail(std::string("\"") + label + "\": number " + std::to_string(i + 1) + " is out of range");
     return true;
 }
@@ -243,9 +246,7 @@ bool readInputs(Reader& r, Replay& replay) {
             replay.input.inputs.push_back(input);
         }
     }
-    int steps[1];
-    if (!numbersLine(r, "end", steps, 1, 0, MaxReplaySteps)) return false;
-    replay.input.steps = steps[0];
+    if (!numbersLine(r, "end", 0, MaxReplaySteps, {&replay.input.steps})) return false;
     if (lastStep > replay.input.steps) return r.fail("inputs after the game's end");
     // A game hands back to the menus within frames of its last input (a button, a tick of
     // its clock): a file that claims hours beyond its inputs would keep a verification
@@ -271,6 +272,159 @@ bool readGame(Reader& r, Replay& replay) {
     return r.fail("no such game");
 }
 
+// --- The lines of numbers ----------------------------------------------------------------
+
+// A line of numbers of the file: its label, the range of every number in it, where its
+// numbers live in a Replay (in the line's order), and what is wrong with them together,
+// tested once the whole part they stand in is read. The writer and the reader go through
+// the same table, so the two cannot drift apart.
+struct NumbersLine {
+    const char* label;
+    long long low, high;
+    Values (*values)(const Replay&);
+    const char* (*fault)(const Replay&);  // nullptr: nothing to test
+};
+
+template <std::size_t N>
+Values allOf(const std::array<int, N>& numbers) {
+    Values values;
+    for (const int& n : numbers) values.push_back(&n);
+    return values;
+}
+
+const char* tooManyPlayers(const Replay& r) { return r.start.players > 6 ? "2 to 6 players" : nullptr; }
+
+const char* playOutOfRange(const Replay& r) {
+    const ReplayStart& s = r.start;
+    const bool inRange = s.mode >= 0 && s.mode < ReplayModeCount && s.currentPlayer >= 0 && s.currentPlayer <= 6 &&
+                         s.playerCount >= 1 && s.playerCount <= 6 && s.repeatPhase >= 0 && s.repeatPhase <= 1 &&
+                         s.volumeDelta >= -3 && s.volumeDelta <= 3 && s.stars >= 0 && s.stars <= ReplayMaxStars;
+    return inRange ? nullptr : "a value of \"play\" is out of range";
+}
+
+const char* noSuchPlayer(const Replay& r) { return r.end.currentPlayer > 6 ? "no such player" : nullptr; }
+
+// The start, after the "game" line (the file's lines 6 to 9).
+const NumbersLine startLines[] = {
+    {"seed", 0, INT_MAX, [](const Replay& r) -> Values { return {&r.start.seed}; }, nullptr},
+    {"save", INT_MIN, INT_MAX, [](const Replay& r) { return allOf(r.start.save); }, nullptr},
+    {"menus", 2, 50, [](const Replay& r) -> Values { return {&r.start.players, &r.start.turnLimit}; },
+     tooManyPlayers},
+    {"play", -MaxCount, MaxCount,
+     [](const Replay& r) -> Values {
+         const ReplayStart& s = r.start;
+         return {&s.mode,      &s.currentPlayer, &s.playerCount, &s.timeLeft, &s.survivalTime,
+                 &s.turnsLeft, &s.repeatPhase,   &s.volumeDelta, &s.stars};
+     },
+     playOutOfRange},
+};
+
+// The end, after the "board" line.
+const NumbersLine endLines[] = {
+    {"scores", INT_MIN, INT_MAX, [](const Replay& r) { return allOf(r.end.scores); }, nullptr},
+    {"counters", 0, MaxCount,
+     [](const Replay& r) -> Values {
+         const ReplayEnd& e = r.end;
+         return {&e.shots, &e.quopsExploded, &e.consecutiveMisses, &e.currentPlayer};
+     },
+     noSuchPlayer},
+    {"saved", INT_MIN, INT_MAX, [](const Replay& r) { return allOf(r.end.save); }, nullptr},
+};
+
+template <std::size_t N>
+void appendPart(std::string& text, const NumbersLine (&part)[N], const Replay& replay) {
+    for (const NumbersLine& line : part) appendNumbers(text, line.label, line.values(replay));
+}
+
+// The lines of a part one after the other, then the test of each: a fault names its line.
+template <std::size_t N>
+bool readPart(Reader& r, const NumbersLine (&part)[N], Replay& replay) {
+    const std::size_t first = r.at + 1;
+    for (const NumbersLine& line : part) {
+        // The values lead into `replay`, which is the reader's to fill.
+        std::vector<int*> values;
+        for (const int* value : line.values(replay)) values.push_back(const_cast<int*>(value));
+        if (!numbersLine(r, line.label, line.low, line.high, values)) return false;
+    }
+    for (std::size_t i = 0; i < N; ++i)
+        if (const char* fault = part[i].fault ? part[i].fault(replay) : nullptr) return r.failAt(first + i, fault);
+    return true;
+}
+
+// --- The file's parts --------------------------------------------------------------------
+
+// Text alone, checked before anything is read, so a line number names the first fault.
+std::string notText(const char* text, std::size_t size) {
+    if (size == 0) return "the file is empty";
+    if (size > MaxReplayBytes) return "the file is larger than any replay (" + std::to_string(MaxReplayBytes) + " bytes)";
+    // Every line ends with a line feed: a file cut anywhere else is cut short.
+    if (text[size - 1] != '\n') return "the file is cut short";
+    const std::string_view all(text, size - 1);
+    std::size_t lineNumber = 1;
+    for (std::size_t from = 0; from <= all.size(); ++lineNumber) {
+        std::size_t end = all.find('\n', from);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view line = all.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!printable(line)) return "line " + std::to_string(lineNumber) + ": the file is not text";
+        from = end + 1;
+    }
+    return "";
+}
+
+// The first two lines: a replay at all, of this format and these rules.
+std::string readHeader(Reader& r) {
+    std::vector<std::string_view> words;
+    if (!expectLine(r, "quopz-replay", words) || words.size() != 1)
+        return r.problem.empty() ? "not a Quopz replay" : "not a Quopz replay (" + r.problem + ")";
+    int format, rules;
+    if (!readInt(words[0], 1, INT_MAX, format)) return "not a Quopz replay";
+    if (format != ReplayFormatVersion)
+        return "a replay in format " + std::to_string(format) + "; this Quopz reads format " +
+               std::to_string(ReplayFormatVersion);
+    if (!expectLine(r, "rules", words)) return r.problem;
+    if (words.size() != 1 || !readInt(words[0], 1, INT_MAX, rules)) {
+        r.fail("a bad \"rules\"");
+        return r.problem;
+    }
+    if (rules != RulesVersion)
+        return "a replay of rules version " + std::to_string(rules) + "; this Quopz plays rules version " +
+               std::to_string(RulesVersion);
+    return "";
+}
+
+bool readClock(Reader& r, Replay& replay) {
+    std::vector<std::string_view> words;
+    if (!expectLine(r, "clock", words)) return false;
+    if (words.size() > MaxClockReadings) return r.fail("too many clock readings");
+    for (std::string_view w : words) {
+        long long reading;
+        if (!readNumber(w, 0, MaxClock, reading)) return r.fail("a clock reading is out of range");
+        replay.input.clock.push_back(reading);
+    }
+    return true;
+}
+
+bool readBoard(Reader& r, Replay& replay) {
+    std::vector<std::string_view> words;
+    if (!expectLine(r, "board", words)) return false;
+    if (words.size() != 1 || words[0].size() != 100) return r.fail("the board has 100 cells");
+    for (int i = 0; i < 100; ++i) {
+        const char c = words[0][i];
+        if (c < '0' || c > '6') return r.fail("a cell holds 0 to 6");
+        replay.end.board[i] = c - '0';
+    }
+    return true;
+}
+
+// Nothing but blank lines after the end.
+bool readTheEnd(Reader& r) {
+    while (r.more() && r.peek().empty()) r.take();
+    if (!r.more()) return true;
+    r.take();
+    return r.fail("more after the end");
+}
+
 }  // namespace
 
 std::string replayGameName(const Replay& replay) {
@@ -287,15 +441,7 @@ std::string replayText(const Replay& replay) {
     text += "version " + replay.version + "\n";
     text += "date " + replay.date + "\n";
     text += "game " + replayGameName(replay) + "\n";
-    std::snprintf(line, sizeof line, "seed %u\n", replay.start.seed);
-    text += line;
-    const ReplayStart& s = replay.start;
-    appendNumbers(text, "save", s.save.data(), s.save.size());
-    const int menus[] = {s.players, s.turnLimit};
-    appendNumbers(text, "menus", menus, 2);
-    const int play[] = {s.mode,     s.currentPlayer, s.playerCount, s.timeLeft, s.survivalTime,
-                        s.turnsLeft, s.repeatPhase,  s.volumeDelta, s.stars};
-    appendNumbers(text, "play", play, 9);
+    appendPart(text, startLines, replay);
     text += "clock";
     for (long long reading : replay.input.clock) {
         std::snprintf(line, sizeof line, " %lld", reading);
@@ -310,104 +456,29 @@ std::string replayText(const Replay& replay) {
             text += " " + itemToken(inputs[i]);
         text += '\n';
     }
-    const ReplayEnd& e = replay.end;
     std::snprintf(line, sizeof line, "end %d\nboard ", replay.input.steps);
     text += line;
-    for (int kind : e.board) text += char('0' + (kind >= 0 && kind <= 6 ? kind : 0));
+    for (int kind : replay.end.board) text += char('0' + (kind >= 0 && kind <= 6 ? kind : 0));
     text += '\n';
-    appendNumbers(text, "scores", e.scores.data(), e.scores.size());
-    const int counters[] = {e.shots, e.quopsExploded, e.consecutiveMisses, e.currentPlayer};
-    appendNumbers(text, "counters", counters, 4);
-    appendNumbers(text, "saved", e.save.data(), e.save.size());
+    appendPart(text, endLines, replay);
     return text;
 }
 
 std::string readReplayText(const char* text, std::size_t size, Replay& replay) {
     replay = Replay{};
-    if (size == 0) return "the file is empty";
-    if (size > MaxReplayBytes) return "the file is larger than any replay (" + std::to_string(MaxReplayBytes) + " bytes)";
-    // Every line ends with a line feed: a file cut anywhere else is cut short.
-    if (text[size - 1] != '\n') return "the file is cut short";
-    // Text alone, checked before anything is read, so a line number names the first fault.
-    const std::string_view all(text, size - 1);
-    std::size_t lineNumber = 1;
-    for (std::size_t from = 0; from <= all.size(); ++lineNumber) {
-        std::size_t end = all.find('\n', from);
-        if (end == std::string_view::npos) end = all.size();
-        std::string_view line = all.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!printable(line)) return "line " + std::to_string(lineNumber) + ": the file is not text";
-        from = end + 1;
-    }
+    if (std::string problem = notText(text, size); !problem.empty()) return problem;
     Reader r;
-    r.rest = all;
+    r.rest = std::string_view(text, size - 1);
+    if (std::string problem = readHeader(r); !problem.empty()) return problem;
+    const bool read = textLine(r, "version", replay.version) && textLine(r, "date", replay.date) &&
+                      readGame(r, replay) && readPart(r, startLines, replay) && readClock(r, replay) &&
+                      readInputs(r, replay) && readBoard(r, replay) && readPart(r, endLines, replay) &&
+                      readTheEnd(r);
+    return read ? "" : r.problem;
+}
 
-    std::vector<std::string_view> words;
-    if (!expectLine(r, "quopz-replay", words) || words.size() != 1) return r.problem.empty() ? "not a Quopz replay" : "not a Quopz replay (" + r.problem + ")";
-    int format, rules;
-    if (!readInt(words[0], 1, INT_MAX, format)) return "not a Quopz replay";
-    if (format != ReplayFormatVersion)
-        return "a replay in format " + std::to_string(format) + "; this Quopz reads format " + std::to_string(ReplayFormatVersion);
-    if (!expectLine(r, "rules", words)) return r.problem;
-    if (words.size() != 1 || !readInt(words[0], 1, INT_MAX, rules)) return "line 2: a bad \"rules\"";
-    if (rules != RulesVersion)
-        return "a replay of rules version " + std::to_string(rules) + "; this Quopz plays rules version " +
-               std::to_string(RulesVersion);
-
-    ReplayStart& s = replay.start;
-    ReplayEnd& e = replay.end;
-    int seed[1], menus[2], play[9];
-    const bool ok =
-        textLine(r, "version", replay.version) && textLine(r, "date", replay.date) && readGame(r, replay) &&
-        numbersLine(r, "seed", seed, 1, 0, INT_MAX) &&
-        numbersLine(r, "save", s.save.data(), s.save.size(), INT_MIN, INT_MAX) &&
-        numbersLine(r, "menus", menus, 2, 2, 50) && numbersLine(r, "play", play, 9, -MaxCount, MaxCount);
-    if (!ok) return r.problem;
-    s.seed = unsigned(seed[0]);
-    s.players = menus[0];
-    s.turnLimit = menus[1];
-    if (s.players > 6) return "line 8: 2 to 6 players";
-    s.mode = play[0];
-    s.currentPlayer = play[1];
-    s.playerCount = play[2];
-    s.timeLeft = play[3];
-    s.survivalTime = play[4];
-    s.turnsLeft = play[5];
-    s.repeatPhase = play[6];
-    s.volumeDelta = play[7];
-    s.stars = play[8];
-    if (s.mode < 0 || s.mode >= ReplayModeCount || s.currentPlayer < 0 || s.currentPlayer > 6 || s.playerCount < 1 ||
-        s.playerCount > 6 || s.repeatPhase < 0 || s.repeatPhase > 1 || s.volumeDelta < -3 || s.volumeDelta > 3 ||
-        s.stars < 0 || s.stars > ReplayMaxStars)
-        return "line 9: a value of \"play\" is out of range";
-
-    if (!expectLine(r, "clock", words)) return r.problem;
-    if (words.size() > MaxClockReadings) return "line 10: too many clock readings";
-    for (std::string_view w : words) {
-        long long reading;
-        if (!readNumber(w, 0, MaxClock, reading)) return "line 10: a clock reading is out of range";
-        replay.input.clock.push_back(reading);
-    }
-    if (!readInputs(r, replay)) return r.problem;
-
-    if (!expectLine(r, "board", words)) return r.problem;
-    if (words.size() != 1 || words[0].size() != 100) return "line " + std::to_string(r.at) + ": the board has 100 cells";
-    for (int i = 0; i < 100; ++i) {
-        const char c = words[0][i];
-        if (c < '0' || c > '6') return "line " + std::to_string(r.at) + ": a cell holds 0 to 6";
-        e.board[i] = c - '0';
-    }
-    int counters[4];
-    if (!numbersLine(r, "scores", e.scores.data(), e.scores.size(), INT_MIN, INT_MAX) ||
-        !numbersLine(r, "counters", counters, 4, 0, MaxCount) ||
-        !numbersLine(r, "saved", e.save.data(), e.save.size(), INT_MIN, INT_MAX))
-        return r.problem;
-    e.shots = counters[0];
-    e.quopsExploded = counters[1];
-    e.consecutiveMisses = counters[2];
-    e.currentPlayer = counters[3];
-    if (e.currentPlayer > 6) return "line " + std::to_string(r.at - 1) + ": no such player";
-    while (r.more() && r.peek().empty()) r.take();
-    if (r.more()) return "line " + std::to_string(r.at + 1) + ": more after the end";
-    return "";
+std::string readReplayFile(const std::string& path, Replay& replay) {
+    std::string text;
+    const std::string problem = readRegularFile(path.c_str(), MaxReplayBytes, text);
+    return problem.empty() ? readReplayText(text.data(), text.size(), replay) : problem;
 }

@@ -3,8 +3,9 @@
 // that keeps it (docs/replay-format.md). The game starts from the state in `start`, is fed
 // the console input of `input` at the recorded steps, and must come to `end`.
 //
-// Owner: modes/replays.cpp, which records a replay of every game and plays them back; the
-// file comes from anyone, so the reader takes nothing on trust.
+// Owner: the recorder (modes/game_recorder.h) fills one for every game and the playback
+// (app/replay_playback.h) reads one to play; the file comes from anyone, so the reader
+// takes nothing on trust.
 #include "platform/console_log.h"
 #include "save/save_file.h"
 
@@ -22,16 +23,17 @@ constexpr int RulesVersion = 2;
 enum class ReplayGame { FreePlay, FixedTimer, RelativeTimer, NoMiss, MultiPlayer, Level, Tutorial };
 
 // What the reader takes for a game's start: the game modes there are (GameMode,
-// board/board.h) and the most stars the field holds (gfx/starfield.h). The replay module
-// checks at compile time that they are the game's.
+// board/board.h) and the most stars the field holds (gfx/starfield.h). The recorder
+// (modes/game_recorder.cpp) checks at compile time that they are the game's.
 constexpr int ReplayModeCount = 6;
 constexpr int ReplayMaxStars = 320 * 240 / 5;
 
 struct ReplayStart {
-    unsigned seed = 0;                       // srand's seed at the game's start
+    int seed = 0;                            // srand's seed at the game's start, 0..INT_MAX
     std::array<int, SaveFieldCount> save{};  // settings, records and levels, in the file's order
     int players = 2, turnLimit = 20;         // the MultiPlayerMenu's entries
-    // What a game takes over from the one before it (board/board.h, gfx/screen_input.h).
+    // What a game takes over from the one before it (board/board.h, gfx/screen_input.h;
+    // carriedValues in modes/game_recorder.h says where the game keeps each).
     int mode = 0, currentPlayer = 0, playerCount = 1;
     int timeLeft = 0, survivalTime = 0, turnsLeft = 0;
     int repeatPhase = 0, volumeDelta = 0;
@@ -75,3 +77,6 @@ constexpr int MaxFramesAfterLastInput = 30 * 60;
 // a replay this game can play (not one at all, another format or rules version, a number out
 // of its range, inputs out of order, cut short); `replay` is then unspecified.
 std::string readReplayText(const char* text, std::size_t size, Replay& replay);
+// The replay in the file at `path`, read as readReplayText reads it, the file as
+// readRegularFile (save/save_file.h) takes it. Returns "" or why not.
+std::string readReplayFile(const std::string& path, Replay& replay);

@@ -53,15 +53,22 @@ constexpr int MaxLinks = 40;
 std::array<int*, SaveFieldCount> fieldsInFileOrder() {
     std::array<int*, SaveFieldCount> f{};
     int n = 0;
-    for (int* p : {&records.overallHighScore, &settings.quopSpeed, &settings.quopSet,
-                   &settings.volume, &settings.spareVolume, &records.bestShotScore,
-                   &records.longestRelTimer, &records.noMissHighScore, &records.mostSetsInShot,
-                   &records.mostQuopsInShot, &records.relTimerHighScore,
-                   &records.fixedTimerHighScore, &records.reservedValue})
+    const auto record = [](int i) { return &(records.*recordTable[i].field); };
+    // The order the file has always had: the settings come after the first record.
+    for (int* p : {record(0), &settings.quopSpeed, &settings.quopSet, &settings.volume, &settings.spareVolume})
         f[n++] = p;
+    for (int i = 1; i < RecordCount; ++i) f[n++] = record(i);
+    f[n++] = &records.reservedValue;
     for (auto& row : records.challengeState)
         for (int& level : row) f[n++] = &level;
     return f;
+}
+
+int saveFieldIndex(const int* field) {
+    const auto layout = fieldsInFileOrder();
+    int index = 0;
+    while (index < SaveFieldCount - 1 && layout[index] != field) ++index;
+    return index;
 }
 
 namespace {
@@ -277,16 +284,19 @@ bool readSaveFile() {
     return true;
 }
 
-bool saveFileHeld = false;
-
 namespace {
+int holds = 0;  // the SaveFileHolds alive
 void (*afterStored)() = nullptr;
-}
+}  // namespace
+
+SaveFileHold::SaveFileHold() { ++holds; }
+SaveFileHold::~SaveFileHold() { --holds; }
+bool saveFileHeld() { return holds > 0; }
 
 void afterNextSave(void (*then)()) { afterStored = then; }
 
 bool writeSaveFile() {
-    if (saveFileHeld) return false;
+    if (saveFileHeld()) return false;
     if (!replaceFileWhole(SaveFilePath, saveText())) return false;
     if (void (*then)() = afterStored) {
         afterStored = nullptr;

@@ -37,16 +37,38 @@ struct Records {
 extern Settings settings;
 extern Records records;
 
+// The eight records of the high-score table, in its order, each with the name its replay is
+// kept under (replays/NAME.qrp). The one list of them: the save file, the high scores and
+// the replays all read it. Constant.
+struct RecordField {
+    int Records::*field;
+    const char* name;
+};
+constexpr int RecordCount = 8;
+inline constexpr std::array<RecordField, RecordCount> recordTable = {{
+    {&Records::overallHighScore, "overall-high-score"},
+    {&Records::bestShotScore, "best-shot"},
+    {&Records::longestRelTimer, "longest-rel-timer"},
+    {&Records::noMissHighScore, "no-miss"},
+    {&Records::mostSetsInShot, "most-sets"},
+    {&Records::mostQuopsInShot, "most-quops"},
+    {&Records::relTimerHighScore, "rel-timer"},
+    {&Records::fixedTimerHighScore, "fixed-timer"},
+}};
+
 // The state of challenge level n, 1..25 (any value read from the file: only Locked and
 // Completed mean something of their own).
 inline int& levelState(int n) { return records.challengeState[(n - 1) / 5][(n - 1) % 5]; }
 
-// The file holds these 38 fields, one per line, in this order: the records and settings
-// first (overallHighScore, quopSpeed, quopSet, volume, spareVolume, bestShotScore,
-// longestRelTimer, noMissHighScore, mostSetsInShot, mostQuopsInShot, relTimerHighScore,
-// fixedTimerHighScore, reservedValue), then challengeState row by row.
+// The file holds these 38 fields, one per line, in this order: the first record
+// (overallHighScore), the settings (quopSpeed, quopSet, volume, spareVolume), the other
+// seven records in recordTable's order (bestShotScore, longestRelTimer, noMissHighScore,
+// mostSetsInShot, mostQuopsInShot, relTimerHighScore, fixedTimerHighScore), reservedValue,
+// then challengeState row by row.
 constexpr int SaveFieldCount = 38;
 std::array<int*, SaveFieldCount> fieldsInFileOrder();
+// Where `field` (one of the 38) stands in that order, 0..37.
+int saveFieldIndex(const int* field);
 
 // The file's path, relative to the working directory.
 extern const char* const SaveFilePath;
@@ -106,6 +128,14 @@ bool temporaryFileAbandoned(const std::string& entry, const std::string& name);
 // the values as stored, not as they are in memory (the replays of erased records).
 void afterNextSave(void (*then)());
 
-// While set, writeSaveFile writes nothing and returns false: someone else's game is being
-// played back (modes/replays.h), and the player's file stays as it was.
-extern bool saveFileHeld;
+// While a SaveFileHold lives, writeSaveFile writes nothing and returns false: someone else's
+// game is being played back (app/replay_playback.h), and the player's file stays as it
+// was, however the playback ends. Owner: whoever holds it, for as long as it lives (holds
+// may nest); this module keeps the count.
+struct SaveFileHold {
+    SaveFileHold();
+    ~SaveFileHold();
+    SaveFileHold(const SaveFileHold&) = delete;
+    SaveFileHold& operator=(const SaveFileHold&) = delete;
+};
+bool saveFileHeld();

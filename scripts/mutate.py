@@ -7,8 +7,9 @@ tests that can see it, and counts the faults the tests catch.
     scripts/mutate.py --only board/shot.cpp --sample 20  a sample from one file or folder
     scripts/mutate.py --id modes/challenge.cpp:7c57a9c182  one mutant again, by its id
 
-What it mutates: board/, modes/, menus/, save/, gfx/screen_input.*, and audio/audio.* less
-the mixer's plumbing (PLUMBING below). Operators, one change per mutant:
+What it mutates: board/, modes/, menus/, save/, gfx/screen_input.*, the replays' playback
+(app/replay_playback.*), and audio/audio.* less the mixer's plumbing (PLUMBING below).
+Operators, one change per mutant:
   RelationalOperator  < <=, > >=, == != swapped; && || swapped
   ArithmeticOperator  + -, * /, % to *, += -=, *= /=, ++ -- (not in a for loop's header)
   ConstantMoved       an integer literal n to n + 1 and n - 1 (0 only to 1)
@@ -54,7 +55,7 @@ WORK = os.path.join(ROOT, "build-mutate")
 SURVIVORS = os.path.join(ROOT, "tests", "mutation-survivors.md")
 
 # The rules code, by folder. Each entry is a path prefix under the root.
-TARGETS = ["board/", "modes/", "menus/", "save/", "gfx/screen_input.", "audio/"]
+TARGETS = ["board/", "modes/", "menus/", "save/", "gfx/screen_input.", "audio/", "app/replay_playback."]
 
 # Parts of the rules folders whose effect no headless test can observe: opening and closing
 # the mixer, loading the files into it and the channel bookkeeping of the shot sound. The
@@ -91,6 +92,7 @@ FIRST = {
     "save": "SaveFile*:StartUp.*",
     "gfx": "Volume.*:MenuLoop.*:InputBacklog.*:Shooter.*",
     "audio": "Volume.*:FreePlayGame.*:Intro.*",
+    "app": "Replays.*:ReplayFile.*",
 }
 
 STATUS_JSON = {"killed": "Killed", "timeout": "Timeout", "survived": "Survived",

@@ -15,6 +15,7 @@
 #include "menus/menu_model.h"
 #include "menus/options.h"
 #include "modes/challenge.h"
+#include "modes/game.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
 #include "modes/tutorial.h"
@@ -250,14 +251,14 @@ TEST(MenuTable, EveryEntryAsTheRulesWriteIt) {
         {MainMenu, 4, "Quit", 141, 38, nullptr, false, 0, 0, 0, quitGame},
         {SinglePlayerMenu, 0, "Challenge Mode", -1, 0, "Challenge Mode", false, 0, 0, 0, showLevelGrid},
         {SinglePlayerMenu, 1, "Timer Mode", 112, 95, nullptr, false, 0, 0, 0, goToTimerMenu},
-        {SinglePlayerMenu, 2, "No-Miss Mode", -1, 0, "No-Miss Mode", false, 0, 0, 0, startNoMiss},
-        {SinglePlayerMenu, 3, "FreePlay", 122, 75, nullptr, false, 0, 0, 0, startFreePlay},
+        {SinglePlayerMenu, 2, "No-Miss Mode", -1, 0, "No-Miss Mode", false, 0, 0, 0, playMode<NoMiss>},
+        {SinglePlayerMenu, 3, "FreePlay", 122, 75, nullptr, false, 0, 0, 0, playMode<FreePlay>},
         {SinglePlayerMenu, 4, "Tutorial", -1, 0, "Tutorial", false, 0, 0, 0, runTutorial},
-        {TimerMenu, 0, "Fixed Timer", 108, 103, nullptr, false, 0, 0, 0, startFixedTimer},
-        {TimerMenu, 1, "Relative Timer", 96, 128, nullptr, false, 0, 0, 0, startRelativeTimer},
+        {TimerMenu, 0, "Fixed Timer", 108, 103, nullptr, false, 0, 0, 0, playMode<FixedTimer>},
+        {TimerMenu, 1, "Relative Timer", 96, 128, nullptr, false, 0, 0, 0, playMode<RelativeTimer>},
         {MultiPlayerMenu, 0, "Players: ", 112, 95, nullptr, true, 2, 6, 2, nullptr},
         {MultiPlayerMenu, 1, "Turn Limit: ", -1, 0, "Turn Limit:   ", true, 2, 50, 20, nullptr},
-        {MultiPlayerMenu, 2, "Start!", -1, 0, "Start !", false, 0, 0, 0, startMultiPlayer},
+        {MultiPlayerMenu, 2, "Start!", -1, 0, "Start !", false, 0, 0, 0, playMode<MultiPlayer>},
         {OptionsMenu, 0, "Quop Speed: ", 100, 120, nullptr, true, 1, 3, 1, nullptr},
         {OptionsMenu, 1, "Quop Set: ", -1, 0, "Quop Set:  ", true, 1, 2, 1, nullptr},
         {OptionsMenu, 2, "Volume: ", -1, 0, "Volume:    ", true, 0, 128, 90, nullptr},

@@ -5,14 +5,15 @@
 #include "save_faults.h"
 #include "test_support.h"
 
+#include "app/replay_playback.h"
 #include "app/startup.h"
 #include "board/board.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
 #include "modes/game_modes.h"
+#include "modes/game_recorder.h"
 #include "modes/play_loop.h"
-#include "modes/replays.h"
 #include "modes/tutorial.h"
 #include "platform/buttons.h"
 #include "save/replay_file.h"
@@ -420,7 +421,7 @@ TEST_F(Replays, ARecordKeepsTheGameThatSetItUntilBeatenOrErased) {
         ASSERT_TRUE(player.done());
         EXPECT_EQ(folder.readSaveFile() == raised, !saved);
         EXPECT_EQ(readFile(recordFile) == third, !saved);
-        for (int r = 0; r < RecordReplayCount && saved; ++r)
+        for (int r = 0; r < RecordCount && saved; ++r)
             EXPECT_FALSE(fs::exists(recordReplayPath(r))) << recordReplayPath(r);
         EXPECT_TRUE(fs::exists(lastReplay()));
     }
@@ -531,7 +532,7 @@ TEST_F(Replays, WatchingAReplayLeavesTheSaveFileAndTheReplaysAsTheyWere) {
     EXPECT_GT(result.framesPresented, 150) << "the game was played";
     EXPECT_EQ(folder.readSaveFile(), saveLowered);
     EXPECT_EQ(readFile(lastReplay()), lastBefore);
-    EXPECT_FALSE(saveFileHeld);
+    EXPECT_FALSE(saveFileHeld());
 }
 
 // While a replay is watched, VOL+ and VOL- move the volume once a frame, as in play, and
@@ -623,7 +624,7 @@ TEST_F(Replays, AWatchedReplayEndsWithTheVerdictOfVerify) {
         else EXPECT_EQ(out, "");
         if (*c.err) EXPECT_NE(err.find(c.err), std::string::npos) << err;
         else EXPECT_EQ(err, "");
-        EXPECT_FALSE(saveFileHeld) << "the player's save is theirs again";
+        EXPECT_FALSE(saveFileHeld()) << "the player's save is theirs again";
     }
 }
 
@@ -732,7 +733,7 @@ TEST_F(Replays, TheNextStartClearsTemporaryReplaysOfWritesThatNeverFinished) {
     const std::set<std::string> expected = {"last.qrp", "overall-high-score.qrp", "no-miss.qrp" + alive + "4.new",
                                             "notes.qrp" + dead + "6.new"};
     std::set<std::string> left = namesIn("replays");
-    for (int r = 0; r < RecordReplayCount; ++r)
+    for (int r = 0; r < RecordCount; ++r)
         if (r != 0 && fs::exists(recordReplayPath(r))) left.erase(fs::path(recordReplayPath(r)).filename().string());
     EXPECT_EQ(left, expected);
 }

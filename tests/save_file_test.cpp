@@ -309,6 +309,32 @@ TEST(SaveFile, ReadsAndWritesWithTheStandardInputClosed) {
     EXPECT_EQ(folder.readSaveFile().rfind("9\n4\n", 0), 0u);
 }
 
+// A replay played back holds the player's file: nothing is written while any hold lives,
+// and a hold inside another (a playback started under one) does not free it early.
+TEST(SaveFile, AHoldKeepsTheFileAsItWasUntilTheLastHoldGoes) {
+    GameFolder folder({"2.png"});
+    folder.writeSaveFile("7\n4\n");
+    resetState(before());
+    ASSERT_TRUE(readSaveFile());
+    records.overallHighScore = 9;
+    bool writtenInside = true, writtenOutside = true;
+    {
+        const SaveFileHold outer;
+        {
+            const SaveFileHold inner;
+            writtenInside = writeSaveFile();
+        }
+        EXPECT_TRUE(saveFileHeld());
+        writtenOutside = writeSaveFile();
+    }
+    EXPECT_FALSE(writtenInside);
+    EXPECT_FALSE(writtenOutside);
+    EXPECT_EQ(folder.readSaveFile(), "7\n4\n");
+    EXPECT_FALSE(saveFileHeld());
+    EXPECT_TRUE(writeSaveFile());
+    EXPECT_EQ(folder.readSaveFile().rfind("9\n4\n", 0), 0u);
+}
+
 TEST(SaveFile, WritesEveryFieldAndReadsItBack) {
     // Each quop speed is written, read back and shown as its entry.
     const std::pair<int, int> speeds[] = {{1, 2}, {2, 4}, {3, 8}};
