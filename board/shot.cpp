@@ -175,9 +175,9 @@ void resolveGroups(LineKind kind, int line) {
         countBoard();
         shotFrame();
     }
-    // Records first: the hook may pass the turn to the next player.
+    // Records first: the mode's step may pass the turn to the next player.
     raiseShotRecords();
-    if (AfterShotHook hook = afterShotHookTable[playState.mode]) hook();
+    if (playState.afterShot) playState.afterShot();
     const ShotGoal& goal = playState.shotGoal;
     if (goal.met && goal.met(last, goal.target)) playState.endFlag = 2;
 }

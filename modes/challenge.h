@@ -26,12 +26,12 @@ enum class LevelLimit { None, Time, Shots, Miss };
 
 struct ChallengeLevel {
     const char* objective;  // what the level asks and SELECT shows
-    GameMode mode;          // its side panel, after-shot operation, clock and stars
+    GameMode mode;          // its side panel, after-shot step, clock and stars
     LevelGoal goal;
     int target;
     LevelLimit limit;
     int shotLimit;          // LevelLimit::Shots: lost at this many shots
-    bool announcesSurvival; // a new longest survival is the results' new high score
+    Survival survival;      // Announced: a new longest survival is the results' new high score
 };
 
 // The 25 levels in order: entry n - 1 is level n.
