@@ -51,22 +51,18 @@ void keepGameRecords(const ModeRow& mode) {
     }
 }
 
-}  // namespace
+// The goal a shot may meet is the game's, gone when the game is over however it ends.
+struct GoalInPlay {
+    explicit GoalInPlay(const ShotGoal& goal) { playState.shotGoal = goal; }
+    ~GoalInPlay() { playState.shotGoal = ShotGoal{}; }
+};
 
-ScreenEnd playGame(const GameSetup& game) {
-    const ModeRow& mode = modeRows[game.mode];
-    const GameRules rules = game.level ? levelRules(game.level) : mode.own;
+// The game's mode installed and its board laid out, with its first two quops, behind the
+// screen of the game before.
+void layOutGame(const ModeRow& mode, const GameRules& rules) {
     PlayState& p = playState;
-    beginGameReplay(rules.replay, game.level);
-    // The goal a shot may meet is this game's, gone when the game is over however it ends.
-    struct GoalInPlay {
-        explicit GoalInPlay(const ShotGoal& goal) { playState.shotGoal = goal; }
-        ~GoalInPlay() { playState.shotGoal = ShotGoal{}; }
-    } goal(rules.shotGoal);
-
-    installMode(game.mode);
-    const bool countsSurvival = mode.survivalTime == SurvivalTime::Counted;
-    if (countsSurvival) p.survivalTime = mode.clockSeconds;
+    installMode(mode.mode);
+    if (mode.survivalTime == SurvivalTime::Counted) p.survivalTime = mode.clockSeconds;
     if (rules.tune == Tune::New) playRandomTrack();
     newGameReset();
     if (rules.clock == ClockSet::FirstFrame && mode.clockSeconds) p.timeLeft = mode.clockSeconds;
@@ -76,6 +72,17 @@ ScreenEnd playGame(const GameSetup& game) {
     p.objectiveText = rules.objective;
     p.currentQuop.kind = std::rand() % 6 + 1;
     p.nextQuop.kind = std::rand() % 6 + 1;
+}
+
+}  // namespace
+
+ScreenEnd playGame(const GameSetup& game) {
+    const ModeRow& mode = modeRows[game.mode];
+    const GameRules rules = game.level ? levelRules(game.level) : mode.own;
+    PlayState& p = playState;
+    beginGameReplay(rules.replay, game.level);
+    const GoalInPlay goal(rules.shotGoal);
+    layOutGame(mode, rules);
     closeCurtain();
     if (rules.question == Objective::Asked && !askYesNo(rules.objective)) {
         dropGameReplay();
@@ -104,7 +111,7 @@ ScreenEnd playGame(const GameSetup& game) {
     platform::noteScreen(platform::Screen::Results);
     if (mode.clockSeconds) stopSecondTimer();
     p.endSeconds = platform::wallClock();
-    if (countsSurvival) keepSurvival(rules);
+    if (mode.survivalTime == SurvivalTime::Counted) keepSurvival(rules);
     const ResultCode code = p.endFlag == 2 ? rules.won : rules.other;
     closeCurtain();
     showResults(code);
