@@ -57,6 +57,14 @@ constexpr bool everyLevelFilled() {
 }
 static_assert(everyLevelFilled(), "one row per challenge level");
 
+// The shots column belongs to the shot limit alone.
+constexpr bool shotLimitsWithTheirLimit() {
+    for (const ChallengeLevel& l : challengeTable)
+        if ((l.limit == L::Shots) != (l.shotLimit > 0)) return false;
+    return true;
+}
+static_assert(shotLimitsWithTheirLimit(), "a shot limit exactly where the limit is LevelLimit::Shots");
+
 }  // namespace
 
 GameRules levelRules(int number) {
