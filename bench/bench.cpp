@@ -23,6 +23,7 @@
 #include "gfx/intro.h"
 #include "gfx/prompts.h"
 #include "gfx/starfield.h"
+#include "gfx/text_cache.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"

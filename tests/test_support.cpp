@@ -5,6 +5,7 @@
 #include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/intro.h"
+#include "gfx/text_cache.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
