@@ -42,7 +42,7 @@ struct ShotSummary {
 };
 
 // A goal that a single shot can meet (a challenge level's; none in every other game):
-// checked inside every shot, right after the mode's after-shot operation, and met it ends
+// checked inside every shot, right after the mode's after-shot step, and met it ends
 // the game won (endFlag 2).
 struct ShotGoal {
     bool (*met)(const ShotSummary& shot, int target) = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // One game, from its set-up to its hand-back to the menus: a mode's own game, or a
 // challenge level played in its mode. The set-up is the mode's row (modes/game_modes.h)
-// and, for a level, the level's row (modes/challenge.h); everything else is the same.
+// and, for a level, the level's row (modes/challenge_levels.h); everything else is the same.
 #include "board/board.h"
 #include "gfx/screen_input.h"
 

@@ -92,7 +92,7 @@ constexpr std::array<ModeRow, GameModeCount> modeRows = {{
     {FreePlay,      0,     Time::Uncounted, Scores::CurrentPlayer, 100,   drawStandardHud,    nullptr,      nullptr,
      ownGame(ReplayGame::FreePlay, "Have Fun!", Tune::Kept, never,
              ResultStatistics, ResultStatistics, FreePlay, atStart(firstPlayerIsOne))},
-    // The levels bring their own objective, tests and results (modes/challenge.cpp).
+    // The levels bring their own objective, tests and results (modes/challenge_levels.cpp).
     {Challenge,     0,     Time::Uncounted, Scores::CurrentPlayer, 100,   drawStandardHud,    nullptr,      nullptr,
      ownGame(ReplayGame::FreePlay, "", Tune::Kept, never,
              ResultStatistics, ResultStatistics, FreePlay)},

@@ -1,7 +1,7 @@
 #pragma once
 // The game modes as rows of data: what every game in a mode looks like and how its clock
 // runs, and the mode's own game: its objective, its extras, how it ends and what its
-// results say. A challenge level (modes/challenge.h) plays in one of these modes with rules
+// results say. A challenge level (modes/challenge_levels.h) plays in one of these modes with rules
 // of its own instead of the mode's own game. One runner plays them all (modes/game.h).
 //
 // Owner: this module for the rows, which are constant. A game in play lives in PlayState
