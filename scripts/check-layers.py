@@ -192,18 +192,12 @@ def scan(text):
 
 
 
-def main():
-    root = Path(__file__).resolve().parent.parent
-    if len(sys.argv) == 3 and sys.argv[1] == "--root":
-        root = Path(sys.argv[2])
-    elif len(sys.argv) != 1:
-        print("\n".join(__doc__.strip().splitlines()[-2:]), file=sys.stderr)
-        return 2
-    rank = {name: i for i, name in enumerate(LAYERS)}
-    arrows = {}
-    problems = []
+def read_tree(root, rank):
+    """The include arrows between folders, the includes against the layers, the includes
+    inside each folder, the headers' declarations and the sources' definitions."""
+    arrows, problems = {}, []
     inside = {folder: {} for folder in LAYERS}  # folder: {file: {file: where}}
-    declared = []  # (folder, name, where) of the headers' declarations
+    declared = []  # (folder, name, kind, where) of the headers' declarations
     defined = {}   # name: [(folder, where)] of the sources' definitions
     for folder in LAYERS:
         for path in sorted((root / folder).glob("*")) if (root / folder).is_dir() else []:
@@ -232,55 +226,71 @@ def main():
                     declared.append((folder, name, kind, where))
                 elif path.suffix == ".cpp" and (kind == "function-body" or (kind == "variable" and not extern)):
                     defined.setdefault(name, []).append((folder, where))
+    return arrows, problems, inside, declared, defined
 
-    found_circles, caught = [], []
+
+def circles_found(inside):
+    """For each folder with circles, its files caught in one; and every circle, one a line."""
+    caught, found = [], []
     for folder in LAYERS:
-        in_circles = sorted({name for circle in circles(inside[folder]) for name in circle})
+        folder_circles = circles(inside[folder])
+        in_circles = sorted({name for circle in folder_circles for name in circle})
         if in_circles:
             caught.append(f"{folder}/ ({len(in_circles)} files): " + ", ".join(in_circles))
-        for circle in circles(inside[folder]):
+        for circle in folder_circles:
             text = f"{folder}/: {circle[0]}"
             for a, b in zip(circle, circle[1:] + circle[:1]):
                 text += f" -> {b} ({inside[folder][a][b]})"
-            found_circles.append(text)
+            found.append(text)
+    return caught, found
 
+
+def upward_declarations(declared, defined, rank):
     upward = []
     for folder, name, kind, where in declared:
         places = defined.get(name, [])
         higher = [w for f, w in places if rank[f] > rank[folder]]
         if higher and not any(rank[f] <= rank[folder] for f, _ in places):
             upward.append(f"{where}: {kind} {name}, defined above it in {', '.join(higher)}")
+    return upward
+
+
+def main():
+    root = Path(__file__).resolve().parent.parent
+    if len(sys.argv) == 3 and sys.argv[1] == "--root":
+        root = Path(sys.argv[2])
+    elif len(sys.argv) != 1:
+        print("\n".join(__doc__.strip().splitlines()[-2:]), file=sys.stderr)
+        return 2
+    rank = {name: i for i, name in enumerate(LAYERS)}
+    arrows, problems, inside, declared, defined = read_tree(root, rank)
+    caught, found_circles = circles_found(inside)
+    upward = upward_declarations(declared, defined, rank)
 
     print("Layers, bottom to top: " + " -> ".join(LAYERS))
     for (source, target), places in sorted(arrows.items(), key=lambda a: (-rank[a[0][0]], -rank[a[0][1]])):
         direction = "down" if rank[target] < rank[source] else "UP"
         print(f"  {source:>8} -> {target:<8} {len(places):3} includes  {direction}")
-    failed = False
     if problems:
         print(f"\n{len(problems)} include(s) against the layers:", file=sys.stderr)
         for problem in problems:
             print("  " + problem, file=sys.stderr)
-        failed = True
     else:
         print("Every include points down.")
     if found_circles:
         print(f"\n{len(found_circles)} circle(s) of files inside a folder (a file, then the include that"
               " leads to the next):", file=sys.stderr)
-        for line in caught:
+        for line in caught + found_circles:
             print("  " + line, file=sys.stderr)
-        for circle in found_circles:
-            print("  " + circle, file=sys.stderr)
-        failed = True
     else:
         print("No folder has a circle of files.")
     if upward:
         print(f"\n{len(upward)} declaration(s) in a lower layer defined in a higher one:", file=sys.stderr)
         for line in upward:
             print("  " + line, file=sys.stderr)
-        failed = True
     else:
         print(f"Every one of {len(declared)} declarations in the headers is defined in its layer or below.")
-    return 1 if failed else 0
+    return 1 if problems or found_circles or upward else 0
 
 
 if __name__ == "__main__":
