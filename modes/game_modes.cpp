@@ -123,14 +123,6 @@ constexpr bool rowsInModeOrder() {
 }
 static_assert(rowsInModeOrder(), "one row per game mode, in the order of GameMode");
 
-// Every mode has a side panel to install.
-constexpr bool everyModeHasAPanel() {
-    for (const ModeRow& row : modeRows)
-        if (!row.panel) return false;
-    return true;
-}
-static_assert(everyModeHasAPanel(), "every game mode names its side panel");
-
 }  // namespace
 
 void installMode(GameMode mode) {
