@@ -4,7 +4,7 @@
 #include "board/board.h"
 #include "gfx/assets.h"
 #include "menus/options.h"
-#include "modes/challenge.h"
+#include "modes/challenge_levels.h"
 #include "modes/game.h"
 #include "modes/game_recorder.h"
 #include "modes/play_loop.h"

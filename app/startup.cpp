@@ -63,6 +63,7 @@ void startUp() {
     playState.objectiveText = "                   ";
     if (!loadExplosionFrames()) showLoadFailure();
 
+    installMode(FreePlay);
     newGameReset();
     countBoard();
     playState.currentQuop.kind = std::rand() % 6 + 1;

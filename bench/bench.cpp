@@ -24,9 +24,11 @@
 #include "gfx/intro.h"
 #include "gfx/prompts.h"
 #include "gfx/starfield.h"
+#include "gfx/text_cache.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
+#include "modes/game_modes.h"
 #include "modes/high_scores.h"
 #include "modes/play_loop.h"
 #include "modes/results.h"
@@ -102,7 +104,7 @@ void closeMachine() {
 // A relative-timer game on the standard layout, the shooter home at Top 1, 400 stars.
 void setUpGame() {
     std::srand(1);
-    playState.mode = RelativeTimer;
+    installMode(RelativeTimer);
     newGameReset();
     playState.currentPlayer = 1;
     playState.currentQuop.kind = 2;
@@ -310,7 +312,7 @@ int gridScene(const int&) {
 int tutorialScene(const int&) {
     buildGameMenus();
     setUpGame();
-    playState.mode = FreePlay;
+    installMode(FreePlay);
     return countLoopFrames(runTutorial, [] { tap(Buttons::Start); });
 }
 
@@ -318,7 +320,7 @@ int tutorialScene(const int&) {
 int resultsScene(const int&) {
     buildGameMenus();
     setUpGame();
-    playState.mode = FreePlay;
+    installMode(FreePlay);
     playState.quopsExploded = 1234;
     playState.shots = 321;
     playState.scores[1] = 215;

@@ -28,8 +28,9 @@ using Board = std::array<std::array<Cell, 12>, 12>;
 
 enum ShooterSide { Top = 0, Right = 1, Bottom = 2, Left = 3 };
 
-// The kind of game in play: it chooses the side panel and the after-shot operation, and
-// the modes give each one its set-up and end (modes/game_modes.h).
+// The kind of game in play. The modes give each one its set-up and end, and install what it
+// decides into the play state (modes/game_modes.h): the board follows what is installed
+// and knows no mode.
 enum GameMode { FreePlay = 0, Challenge = 1, MultiPlayer = 2, RelativeTimer = 3, FixedTimer = 4, NoMiss = 5 };
 constexpr int GameModeCount = NoMiss + 1;  // every per-mode table has one row per mode
 
@@ -41,12 +42,19 @@ struct ShotSummary {
 };
 
 // A goal that a single shot can meet (a challenge level's; none in every other game):
-// checked inside every shot, right after the mode's after-shot operation, and met it ends
+// checked inside every shot, right after the mode's after-shot step, and met it ends
 // the game won (endFlag 2).
 struct ShotGoal {
     bool (*met)(const ShotSummary& shot, int target) = nullptr;
     int target = 0;
 };
+
+// One step of the game in play that its mode decides, with no arguments.
+using PlayStep = void (*)();
+
+// Whether the shots in play raise records and store them: a game's do; the tutorial's are
+// practice and keep none, whatever mode they play in.
+enum class RecordKeeping { Kept, Practice };
 
 struct PlayState {
     GameMode mode = FreePlay;
@@ -73,11 +81,17 @@ struct PlayState {
     int turnsLeft = 0;
     const char* objectiveText = "";
     int endFlag = 0;  // 0 running, 1 stopped (quit, failure), 2 the mode's end reached
+    // What the mode in play decides, installed with `mode` (modes/game_modes.h,
+    // installMode) and only followed here.
+    PlayStep panel = nullptr;      // draws the side panel (board/hud.h); nullptr: none yet
+    // After every resolved shot, once its records are raised (nullptr: nothing); a goal
+    // the shot meets is checked right after it.
+    PlayStep afterShot = nullptr;
     // Set with a challenge level's game, gone when that game is over however it ends.
     ShotGoal shotGoal;
-    // Set while the tutorial runs: its shots are real shots of whatever mode the last game
-    // left, but practice, so they raise no record and store nothing.
-    bool practice = false;
+    // Practice while the tutorial runs: its shots are real shots of whatever mode the last
+    // game left, but they raise no record and store nothing.
+    RecordKeeping recordKeeping = RecordKeeping::Kept;
     long startSeconds = 0, endSeconds = 0;
 };
 

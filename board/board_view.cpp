@@ -1,6 +1,5 @@
 #include "board/board_view.h"
 
-#include "board/hud.h"
 #include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/starfield.h"
@@ -66,5 +65,5 @@ void drawPlayFrame() {
     stepStarfield();
     drawCurrentQuop();
     drawBoard();
-    hudPanelTable[playState.mode]();
+    if (playState.panel) playState.panel();
 }

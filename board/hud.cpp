@@ -1,5 +1,6 @@
 #include "board/hud.h"
 
+#include "board/board.h"
 #include "board/board_view.h"
 #include "board/game_clock.h"
 #include "gfx/assets.h"

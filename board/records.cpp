@@ -6,7 +6,7 @@
 #include <algorithm>
 
 void raiseShotRecords() {
-    if (playState.practice) return;
+    if (playState.recordKeeping == RecordKeeping::Practice) return;
     const ShotSummary& shot = playState.lastShot;
     if (shot.groupCount == 0) return;
     records.bestShotScore = std::max(records.bestShotScore, shot.score);

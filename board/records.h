@@ -7,8 +7,8 @@
 // records in games of those modes, challenge levels included) hold final scores: the game
 // runner raises them once the game is over, however it ended (modes/game.cpp), so a score
 // that falls after its peak keeps no record it did not finish with. Nothing is written
-// here: the next write of the save file stores them. The tutorial's shots are practice and
-// raise none (PlayState::practice).
+// here: the next write of the save file stores them. Shots of practice (the tutorial's)
+// raise none (PlayState::recordKeeping).
 // (The relative timer keeps its own two records: modes/after_shot.h.)
 void raiseShotRecords();
 

@@ -175,12 +175,50 @@ void resolveGroups(LineKind kind, int line) {
         countBoard();
         shotFrame();
     }
-    // Records first: the hook may pass the turn to the next player.
+    // Records first: the mode's step may pass the turn to the next player.
     raiseShotRecords();
-    if (AfterShotHook hook = afterShotHookTable[playState.mode]) hook();
+    if (playState.afterShot) playState.afterShot();
     const ShotGoal& goal = playState.shotGoal;
     if (goal.met && goal.met(last, goal.target)) playState.endFlag = 2;
 }
+
+namespace {
+
+// The fired quop flies up to the first quop of its line, pushes the quops up to the gap (or
+// to the far end) one cell along and takes the first cell; the groups through the line
+// are resolved, and with no gap the far quop is shot off the board.
+void pushIntoLine(const Line& line, const Landing& landing) {
+    Cell& quop = playState.currentQuop;
+    const int hit = landing.hit, far = landing.far, gap = landing.gap;
+    const int hitCoordinate = restPosition(hit);
+    line.alongTarget(quop) = hitCoordinate;
+    flyUntil(line, hitCoordinate - 16 * line.away);  // touching the hit quop
+
+    // The quops up to the gap (or to the far end) are pushed one cell along.
+    const int lastPushed = gap >= 0 ? gap - line.away : far;
+    for (int pos = hit;; pos += line.away) {
+        line.alongTarget(line.at(pos)) += 16 * line.away;
+        if (pos == lastPushed) break;
+    }
+    flyUntil(line, hitCoordinate);
+
+    const int firedKind = quop.kind;
+    if (gap >= 0) {
+        shiftLine(line, hit, gap, firedKind);
+        resolveGroups(line.kind, line.index);
+    } else {
+        const int shotOffKind = line.at(far).kind;
+        shiftLine(line, hit, far, firedKind);
+        quop.kind = shotOffKind;
+        // On Top and Left the quop leaves from 4 pixels past where it slid to.
+        line.along(quop) = restPosition(far) + (line.away > 0 ? 20 : -16);
+        line.alongTarget(quop) = line.endValue;
+        resolveGroups(line.kind, line.index);
+        flyUntil(line, line.endValue);
+    }
+}
+
+}  // namespace
 
 void fireShot() {
     PlayState& p = playState;
@@ -200,40 +238,13 @@ void fireShot() {
     quop.y = quop.targetY = rest.y + (p.shooterSide == Top) - (p.shooterSide == Bottom);
 
     const Landing landing = landingOn(line);
-    const int hit = landing.hit, far = landing.far, gap = landing.gap;
-
-    if (hit < 0) {
+    if (landing.hit < 0) {
         // An empty line: the quop crosses the board and is gone. No groups, no hook.
         takeMissPenalty();
         line.alongTarget(quop) = line.endValue;
         flyUntil(line, line.endValue);
     } else {
-        const int hitCoordinate = restPosition(hit);
-        line.alongTarget(quop) = hitCoordinate;
-        flyUntil(line, hitCoordinate - 16 * line.away);  // touching the hit quop
-
-        // The quops up to the gap (or to the far end) are pushed one cell along.
-        const int lastPushed = gap >= 0 ? gap - line.away : far;
-        for (int pos = hit;; pos += line.away) {
-            line.alongTarget(line.at(pos)) += 16 * line.away;
-            if (pos == lastPushed) break;
-        }
-        flyUntil(line, hitCoordinate);
-
-        const int firedKind = quop.kind;
-        if (gap >= 0) {
-            shiftLine(line, hit, gap, firedKind);
-            resolveGroups(line.kind, line.index);
-        } else {
-            const int shotOffKind = line.at(far).kind;
-            shiftLine(line, hit, far, firedKind);
-            quop.kind = shotOffKind;
-            // On Top and Left the quop leaves from 4 pixels past where it slid to.
-            line.along(quop) = restPosition(far) + (line.away > 0 ? 20 : -16);
-            line.alongTarget(quop) = line.endValue;
-            resolveGroups(line.kind, line.index);
-            flyUntil(line, line.endValue);
-        }
+        pushIntoLine(line, landing);
     }
 
     p.currentQuop = p.nextQuop;

@@ -6,19 +6,13 @@
 
 #include <array>
 
-// What each mode does after every resolved shot, once the records are raised (nullptr:
-// nothing), from the modes' rows (modes/game_modes.cpp). A challenge level's goal met by a
-// shot is checked right after it (PlayState::shotGoal).
-using AfterShotHook = void (*)();
-extern const std::array<AfterShotHook, GameModeCount> afterShotHookTable;
-
 // Plays a whole shot with its own frames; on return currentQuop holds the former next quop,
 // nextQuop a new kind, and shotReady is true. (During a game the shot goes through the
 // play loop, which then lets the replay check it: modes/play_loop.h.)
 void fireShot();
 
-// The group search, scoring, records, after-shot hook and goal check for one line, once
-// its quops are placed.
+// The group search, scoring, records, the mode's after-shot step and the goal check for one
+// line, once its quops are placed.
 enum class LineKind { Column, Row };
 void resolveGroups(LineKind kind, int line);
 

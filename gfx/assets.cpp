@@ -1,6 +1,6 @@
 #include "gfx/assets.h"
 
-#include "gfx/draw.h"
+#include "gfx/text_cache.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
 

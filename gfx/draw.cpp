@@ -1,6 +1,7 @@
 #include "gfx/draw.h"
 
 #include "gfx/assets.h"
+#include "gfx/text_cache.h"
 #include "platform/platform.h"
 
 #include <SDL_gfxPrimitives.h>
@@ -10,113 +11,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace {
-
-// Text renderings kept between frames: the panels and menus draw the same few strings every
-// frame, and rendering them afresh costs more than the rest of the frame together.
-struct TextKey {
-    TTF_Font* font;
-    Uint32 rgb;
-    std::string text;
-    bool operator==(const TextKey& o) const { return font == o.font && rgb == o.rgb && text == o.text; }
-};
-struct TextKeyHash {
-    size_t operator()(const TextKey& k) const {
-        return std::hash<std::string>()(k.text) ^ (std::hash<const void*>()(k.font) * 31) ^ k.rgb;
-    }
-};
-// The cache owns its renderings, so they go with it even when the process ends without
-// clearing it.
-struct SurfaceRelease {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-
-// A rendering, and for the 16-bit screen the runs of its pixels that show: a text is mostly
-// transparent, and blending only the covered pixels, exactly as SDL blends the whole
-// rectangle, costs a fraction of the blit.
-struct CachedText {
-    std::unique_ptr<SDL_Surface, SurfaceRelease> rendering;
-    struct Run {
-        Sint16 x, y, length;
-        int first;  // into alpha and overBlack
-    };
-    std::vector<Run> runs;
-    std::vector<Uint8> alpha;       // per covered pixel, downscaled to 5 bits as SDL does
-    std::vector<Uint16> overBlack;  // per covered pixel, what it comes to over a black one
-    Uint32 colour = 0;         // the text's colour as SDL's ARGB-to-565 blit spreads it
-    bool hasRuns = false;
-};
-
-constexpr size_t TextCacheLimit = 512;
-std::unordered_map<TextKey, CachedText, TextKeyHash> textCache;
-
-// SDL_ttf's blended text: one colour, 8-bit alpha, ARGB 8888.
-bool isArgb8888(const SDL_Surface* s) {
-    const SDL_PixelFormat* f = s->format;
-    return f->BytesPerPixel == 4 && f->Amask == 0xFF000000u && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
-           f->Bmask == 0x000000FFu;
-}
 
 bool isRgb565(const SDL_Surface* s) {
     const SDL_PixelFormat* f = s->format;
     return f->BytesPerPixel == 2 && f->Rmask == 0xF800u && f->Gmask == 0x07E0u && f->Bmask == 0x001Fu;
-}
-
-// Gaps this short inside a row are taken into the run (as pixels that change nothing):
-// fewer, longer runs cost less than many short ones.
-constexpr int RunGap = 6;
-
-void findRuns(CachedText& t) {
-    SDL_Surface* s = t.rendering.get();
-    if (!isArgb8888(s) || SDL_MUSTLOCK(s)) return;
-    for (int y = 0; y < s->h; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        auto covered = [row](int x) { return (row[x] >> 27) != 0; };
-        for (int x = 0; x < s->w;) {
-            if (!covered(x)) {
-                ++x;
-                continue;
-            }
-            if (!t.hasRuns) {
-                const Uint32 p = row[x];
-                t.colour = ((p & 0xfc00) << 11) + (p >> 8 & 0xf800) + (p >> 3 & 0x1f);
-                t.hasRuns = true;
-            }
-            // The run ends where the next covered pixel is more than a short gap away.
-            int end = x + 1, gap = 0;
-            for (int i = x + 1; i < s->w && gap <= RunGap; ++i) {
-                if (covered(i)) end = i + 1, gap = 0;
-                else ++gap;
-            }
-            t.runs.push_back({Sint16(x), Sint16(y), Sint16(end - x), int(t.alpha.size())});
-            for (; x < end; ++x) {
-                const Uint32 a = row[x] >> 27;
-                t.alpha.push_back(Uint8(a));
-                const Uint32 onBlack = a == 31 ? t.colour : (t.colour * a >> 5) & 0x07e0f81f;
-                t.overBlack.push_back(Uint16(onBlack | onBlack >> 16));
-            }
-        }
-    }
-}
-
-// The rendering of a text; owned by the cache. nullptr for a text that renders to nothing.
-CachedText* cachedText(TTF_Font* font, const char* text, int r, int g, int b) {
-    if (!font || !text || !*text) return nullptr;
-    TextKey key{font, Uint32(r << 16 | g << 8 | b), text};
-    auto found = textCache.find(key);
-    if (found != textCache.end()) return found->second.rendering ? &found->second : nullptr;
-    if (textCache.size() >= TextCacheLimit) clearTextCache();
-    SDL_Color colour{Uint8(r), Uint8(g), Uint8(b), 0};
-    CachedText& t = textCache[std::move(key)];
-    t.rendering.reset(TTF_RenderText_Blended(font, text, colour));
-    if (!t.rendering) return nullptr;
-    findRuns(t);
-    return &t;
 }
 
 // The covered pixels of a text onto a 16-bit RGB 565 surface, blended as SDL's own blit of
@@ -321,10 +221,6 @@ void copyClipped(SDL_Surface* src, SDL_Rect from, SDL_Surface* dest, SDL_Rect to
 }
 
 }  // namespace
-
-void clearTextCache() {
-    textCache.clear();
-}
 
 void drawSmallText(SDL_Surface* dest, const char* text, int x, int y, int r, int g, int b) {
     drawText(dest, fontSet.small, text, x, y + 2, r, g, b);

@@ -49,6 +49,3 @@ void drawPicture(SDL_Surface* picture, int x, int y);
 
 // Ends a frame: shows the screen and waits for the FrameClock.
 void finishFrame();
-
-// Drops every cached text rendering (the fonts are about to close).
-void clearTextCache();

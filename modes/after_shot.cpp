@@ -10,7 +10,7 @@ void grantTime() {
     playState.survivalTime += granted;
     const int score = playState.scores[playState.currentPlayer];
     // A tutorial shot after a relative-timer game grants time but is no record.
-    if (!playState.practice && score > records.relTimerHighScore) {
+    if (playState.recordKeeping == RecordKeeping::Kept && score > records.relTimerHighScore) {
         records.relTimerHighScore = score;
         playState.newHighScore = score;
         writeSaveFile();

@@ -1,6 +1,6 @@
 #pragma once
-// The after-shot operations of the modes that need one (see afterShotHookTable), and the
-// relative timer's records.
+// The after-shot steps of the modes that need one (their rows, modes/game_modes.cpp, install
+// them: PlayState::afterShot), and the relative timer's records.
 
 // Relative timer: four fifths of the quops exploded, rounded up, in seconds; keeps the
 // relative-timer score record, storing it at once (not in the tutorial's practice).

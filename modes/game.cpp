@@ -33,20 +33,44 @@ void testTheEnd(const GameRules& rules) {
 void keepSurvival(const GameRules& rules) {
     const int longest = records.longestRelTimer;
     keepSurvivalRecord();
-    if (rules.announcesSurvival && records.longestRelTimer != longest) playState.newHighScore = records.longestRelTimer;
+    if (rules.survival == Survival::Announced && records.longestRelTimer != longest)
+        playState.newHighScore = records.longestRelTimer;
 }
 
 // The game records hold final scores, so they are compared once the game is over, however
 // it ended, with the score of every player in it.
 void keepGameRecords(const ModeRow& mode) {
     const PlayState& p = playState;
-    const bool everyPlayer = mode.mode == MultiPlayer;
+    const bool everyPlayer = mode.recordedScores == RecordedScores::EveryPlayer;
     const int first = everyPlayer ? 1 : p.currentPlayer;
     const int last = everyPlayer ? p.playerCount : p.currentPlayer;
     for (int player = first; player <= last; ++player) {
         raiseGameRecord(records.overallHighScore, p.scores[player]);
         if (mode.gameRecord) raiseGameRecord(records.*mode.gameRecord, p.scores[player]);
     }
+}
+
+// The goal a shot may meet is the game's, gone when the game is over however it ends.
+struct GoalInPlay {
+    explicit GoalInPlay(const ShotGoal& goal) { playState.shotGoal = goal; }
+    ~GoalInPlay() { playState.shotGoal = ShotGoal{}; }
+};
+
+// The game's mode installed and its board laid out, with its first two quops, behind the
+// screen of the game before.
+void layOutGame(const ModeRow& mode, const GameRules& rules) {
+    PlayState& p = playState;
+    installMode(mode.mode);
+    if (mode.survivalTime == SurvivalTime::Counted) p.survivalTime = mode.clockSeconds;
+    if (rules.tune == Tune::New) playRandomTrack();
+    newGameReset();
+    if (rules.clock == ClockSet::FirstFrame && mode.clockSeconds) p.timeLeft = mode.clockSeconds;
+    p.endFlag = 0;
+    // The one-shot levels count only shots of this game.
+    p.lastShot.score = 0;
+    p.objectiveText = rules.objective;
+    p.currentQuop.kind = std::rand() % 6 + 1;
+    p.nextQuop.kind = std::rand() % 6 + 1;
 }
 
 }  // namespace
@@ -63,39 +87,24 @@ ScreenEnd playGame(const GameSetup& game) {
     const GameRules& rules = game.rules;
     PlayState& p = playState;
     beginGameReplay(rules.replay, game.level);
-    // The goal a shot may meet is this game's, gone when the game is over however it ends.
-    struct GoalInPlay {
-        explicit GoalInPlay(const ShotGoal& goal) { playState.shotGoal = goal; }
-        ~GoalInPlay() { playState.shotGoal = ShotGoal{}; }
-    } goal(rules.shotGoal);
-
-    p.mode = game.mode;
-    if (mode.countsSurvival) p.survivalTime = mode.clockSeconds;
-    if (rules.newTune) playRandomTrack();
-    newGameReset();
-    if (rules.clockOnFirstFrame && mode.clockSeconds) p.timeLeft = mode.clockSeconds;
-    p.endFlag = 0;
-    // The one-shot levels count only shots of this game.
-    p.lastShot.score = 0;
-    p.objectiveText = rules.objective;
-    p.currentQuop.kind = std::rand() % 6 + 1;
-    p.nextQuop.kind = std::rand() % 6 + 1;
+    const GoalInPlay goal(rules.shotGoal);
+    layOutGame(mode, rules);
     closeCurtain();
-    if (rules.asksObjective && !askYesNo(rules.objective)) {
+    if (rules.question == Objective::Asked && !askYesNo(rules.objective)) {
         dropGameReplay();
         return ScreenEnd::Declined;
     }
     drawPlayFrame();
     openCurtain();
-    if (rules.afterCurtain) rules.afterCurtain();
+    if (rules.steps.afterCurtain) rules.steps.afterCurtain();
     starfield.count = 0;
     addStars(mode.stars);
     if (mode.clockSeconds) {
-        if (!rules.clockOnFirstFrame) p.timeLeft = mode.clockSeconds;
+        if (rules.clock == ClockSet::AtStart) p.timeLeft = mode.clockSeconds;
         startSecondTimer();
     }
     p.startSeconds = platform::wallClock();
-    if (rules.atStart) rules.atStart();
+    if (rules.steps.atStart) rules.steps.atStart();
 
     const ScreenEnd loopEnd = runGameLoop([&rules] { testTheEnd(rules); });
     keepGameRecords(mode);
@@ -108,13 +117,13 @@ ScreenEnd playGame(const GameSetup& game) {
     platform::noteScreen(platform::Screen::Results);
     if (mode.clockSeconds) stopSecondTimer();
     p.endSeconds = platform::wallClock();
-    if (mode.countsSurvival) keepSurvival(rules);
+    if (mode.survivalTime == SurvivalTime::Counted) keepSurvival(rules);
     const ResultCode code = p.endFlag == 2 ? rules.won : rules.other;
     closeCurtain();
     showResults(code);
     p.endFlag = 0;
-    p.mode = rules.modeAfter;
-    if (rules.afterResults) rules.afterResults();
+    installMode(rules.modeAfter);
+    if (rules.steps.afterResults) rules.steps.afterResults();
     // The MainMenu shows through the opening curtain: the menus take over from here (a
     // level's grid closes the curtain over it again).
     currentMenu = MainMenu;

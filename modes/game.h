@@ -1,13 +1,13 @@
 #pragma once
 // One game, from its set-up to its hand-back to the menus: a mode's own game, or a
 // challenge level played in its mode. The set-up is the mode's row (modes/game_modes.h)
-// and, for a level, the level's row (modes/challenge.h); everything else is the same.
+// and, for a level, the level's row (modes/challenge_levels.h); everything else is the same.
 #include "board/board.h"
 #include "gfx/screen_input.h"
 #include "modes/game_modes.h"
 
 // The game to play: the menus' entries, the level grid and a replay's playback all make one
-// (modeGame, levelGame in modes/challenge.h) and hand it to playGame.
+// (modeGame, levelGame in modes/challenge_levels.h) and hand it to playGame.
 struct GameSetup {
     GameMode mode;    // for a level, its row's mode
     int level = 0;    // 1..25: that challenge level; 0: the mode's own game

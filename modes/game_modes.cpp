@@ -4,7 +4,6 @@
 #include "board/board_view.h"
 #include "board/game_clock.h"
 #include "board/hud.h"
-#include "board/shot.h"
 #include "gfx/prompts.h"
 #include "menus/menu_model.h"
 #include "modes/after_shot.h"
@@ -52,37 +51,62 @@ void backToOnePlayer() {
 
 constexpr EndTest never{};
 
-// A mode's own game: no question, the clock on its first frame, no goal inside a shot.
-constexpr GameRules ownGame(ReplayGame replay, const char* objective, bool newTune, EndTest end, ResultCode won,
-                            ResultCode other, GameMode modeAfter, ModeStep afterCurtain = nullptr,
-                            ModeStep atStart = nullptr, ModeStep afterResults = nullptr) {
-    return {replay, objective, false, newTune, true, never, end, ShotGoal{}, false, won, other, modeAfter,
-            afterCurtain, atStart, afterResults};
+// A mode's own game: never asked, the clock on its first frame, no goal inside a shot.
+constexpr GameRules ownGame(ReplayGame replay, const char* objective, Tune tune, EndTest end, ResultCode won,
+                            ResultCode other, GameMode modeAfter, GameSteps steps = {}) {
+    GameRules rules;
+    rules.replay = replay;
+    rules.objective = objective;
+    rules.tune = tune;
+    rules.success = end;
+    rules.won = won;
+    rules.other = other;
+    rules.modeAfter = modeAfter;
+    rules.steps = steps;
+    return rules;
 }
+
+constexpr GameSteps atStart(ModeStep step) {
+    GameSteps steps;
+    steps.atStart = step;
+    return steps;
+}
+
+// Multi-player: the players and turns taken from its menu once the board shows, the first
+// player announced, and one player again after the results.
+constexpr GameSteps multiPlayerSteps = {takePlayersFromTheMenu, announceFirstPlayer, backToOnePlayer};
+
+using Time = SurvivalTime;
+using Scores = RecordedScores;
 
 }  // namespace
 
+// Each row: the mode's columns, then its own game's (ownGame), whose headlines are the
+// results' when the game reaches its end (endFlag 2) and otherwise.
 // clang-format off
 constexpr std::array<ModeRow, GameModeCount> modeRows = {{
-    {FreePlay, 0, false, 100, drawStandardHud, nullptr, nullptr,
-     ownGame(ReplayGame::FreePlay, "Have Fun!", false, never,
-             ResultStatistics, ResultStatistics, FreePlay, nullptr, firstPlayerIsOne)},
-    // The levels bring their own objective, tests and results (modes/challenge.cpp).
-    {Challenge, 0, false, 100, drawStandardHud, nullptr, nullptr,
-     ownGame(ReplayGame::FreePlay, "", false, never, ResultStatistics, ResultStatistics, FreePlay)},
-    {MultiPlayer, 0, false, 400, drawMultiPlayerHud, nextPlayer, nullptr,
-     ownGame(ReplayGame::MultiPlayer, "Compete with other players", false, {turnsUsedUp},
-             ResultMultiPlayer, ResultMultiPlayer, FreePlay, takePlayersFromTheMenu, announceFirstPlayer,
-             backToOnePlayer)},
+    // mode         clock  survival time    recorded scores        stars  side panel          after a shot  game record
+    //    own game: replay, objective, tune, ends when,
+    //              headline at its end, otherwise, mode after, steps
+    {FreePlay,      0,     Time::Uncounted, Scores::CurrentPlayer, 100,   drawStandardHud,    nullptr,      nullptr,
+     ownGame(ReplayGame::FreePlay, "Have Fun!", Tune::Kept, never,
+             ResultStatistics, ResultStatistics, FreePlay, atStart(firstPlayerIsOne))},
+    // The levels bring their own objective, tests and results (modes/challenge_levels.cpp).
+    {Challenge,     0,     Time::Uncounted, Scores::CurrentPlayer, 100,   drawStandardHud,    nullptr,      nullptr,
+     ownGame(ReplayGame::FreePlay, "", Tune::Kept, never,
+             ResultStatistics, ResultStatistics, FreePlay)},
+    {MultiPlayer,   0,     Time::Uncounted, Scores::EveryPlayer,   400,   drawMultiPlayerHud, nextPlayer,   nullptr,
+     ownGame(ReplayGame::MultiPlayer, "Compete with other players", Tune::Kept, {turnsUsedUp},
+             ResultMultiPlayer, ResultMultiPlayer, FreePlay, multiPlayerSteps)},
     // A quit event ends these two with the plain statistics.
-    {RelativeTimer, 20, true, 350, drawTimerHud, grantTime, nullptr,
-     ownGame(ReplayGame::RelativeTimer, "Survive for as long as possible!", false, {outOfTime},
+    {RelativeTimer, 20,    Time::Counted,   Scores::CurrentPlayer, 350,   drawTimerHud,       grantTime,    nullptr,
+     ownGame(ReplayGame::RelativeTimer, "Survive for as long as possible!", Tune::Kept, {outOfTime},
              ResultOutOfTime, ResultStatistics, FreePlay)},
-    {FixedTimer, 60, false, 100, drawTimerHud, nullptr, &Records::fixedTimerHighScore,
-     ownGame(ReplayGame::FixedTimer, "Get as many points as you can in 1 Minute", false, {outOfTime},
-             ResultOutOfTime, ResultOutOfTime, FixedTimer, nullptr, fullMinute)},
-    {NoMiss, 0, false, 100, drawNoMissHud, nullptr, &Records::noMissHighScore,
-     ownGame(ReplayGame::NoMiss, "Dont shoot without a Quop exploding!", true, {missed},
+    {FixedTimer,    60,    Time::Uncounted, Scores::CurrentPlayer, 100,   drawTimerHud,       nullptr,      &Records::fixedTimerHighScore,
+     ownGame(ReplayGame::FixedTimer, "Get as many points as you can in 1 Minute", Tune::Kept, {outOfTime},
+             ResultOutOfTime, ResultOutOfTime, FixedTimer, atStart(fullMinute))},
+    {NoMiss,        0,     Time::Uncounted, Scores::CurrentPlayer, 100,   drawNoMissHud,      nullptr,      &Records::noMissHighScore,
+     ownGame(ReplayGame::NoMiss, "Dont shoot without a Quop exploding!", Tune::New, {missed},
              ResultMissed, ResultStatistics, FreePlay)},
 }};
 // clang-format on
@@ -98,14 +122,11 @@ constexpr bool rowsInModeOrder() {
 }
 static_assert(rowsInModeOrder(), "one row per game mode, in the order of GameMode");
 
-template <typename Field>
-constexpr std::array<Field, GameModeCount> column(Field ModeRow::*field) {
-    std::array<Field, GameModeCount> values{};
-    for (int i = 0; i < GameModeCount; ++i) values[i] = modeRows[i].*field;
-    return values;
-}
-
 }  // namespace
 
-const std::array<HudPanel, GameModeCount> hudPanelTable = column(&ModeRow::panel);
-const std::array<AfterShotHook, GameModeCount> afterShotHookTable = column(&ModeRow::afterShot);
+void installMode(GameMode mode) {
+    const ModeRow& row = modeRows[mode];
+    playState.mode = mode;
+    playState.panel = row.panel;
+    playState.afterShot = row.afterShot;
+}

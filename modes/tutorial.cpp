@@ -2,7 +2,6 @@
 
 #include "board/board.h"
 #include "board/board_view.h"
-#include "board/hud.h"
 #include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
@@ -10,6 +9,7 @@
 #include "menus/curtain.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
+#include "modes/game_modes.h"
 #include "modes/play_loop.h"
 #include "modes/game_recorder.h"
 #include "platform/platform.h"
@@ -153,7 +153,7 @@ int tutorialMessageNumber() { return shownNumber; }
 void tutorialFrame() {
     fillScreen(palette[0].dark);
     stepStarfield();
-    hudPanelTable[playState.mode]();
+    if (playState.panel) playState.panel();
     drawBoard();
     drawCurrentQuop();
     drawBand();
@@ -165,13 +165,15 @@ void tutorialFrame() {
 ScreenEnd runTutorial() {
     beginGameReplay(ReplayGame::Tutorial);
     platform::noteScreen(platform::Screen::Tutorial);
+    // Its shots are those of the mode the last game left (or a replay's start put in play).
+    installMode(playState.mode);
     // Practice for as long as the tutorial runs, however it is left; and a tutorial left in
     // the middle (a run of the harness stopped there) leaves no topic or message behind for
     // the next one, which would otherwise seem to be on show before it starts.
     struct Running {
-        Running() { playState.practice = true; }
+        Running() { playState.recordKeeping = RecordKeeping::Practice; }
         ~Running() {
-            playState.practice = false;
+            playState.recordKeeping = RecordKeeping::Kept;
             skipTopic = false;
             tutorialTopic = 0;
             shownNumber = 0;

@@ -4,6 +4,7 @@
 // desktop, every run of the test harness) goes as fast as it goes: a frame is 1/30 s, a
 // delay its length, a wait without frames a frame's worth, the wall clock starts at a fixed
 // instant, and the game clock ticks at frame boundaries on the main thread.
+#include "platform/console_log.h"
 #include "platform/platform_state.h"
 
 #include <SDL_framerate.h>
@@ -103,7 +104,7 @@ VirtualTime virtualTime;
 void pass(long long units) {
     virtualTime.now += units;
     while (TickFunction tick = tickerState.tick.load()) {
-        if (logState.mode == LogState::Mode::Playing || virtualTime.now < virtualTime.nextTick) break;
+        if (playingBack() || virtualTime.now < virtualTime.nextTick) break;
         virtualTime.nextTick += 30000;
         landTick(tick);
     }
@@ -137,7 +138,7 @@ void landTick(TickFunction tick) {
 }
 
 int readWithTicks(int (*read)()) {
-    if (logState.mode == LogState::Mode::Playing) {
+    if (playingBack()) {
         deliverTicksSeen();
         return read();
     }
@@ -184,7 +185,7 @@ void startSecondTicker(TickFunction tick) {
     tickerState.tick = tick;
     tickerState.last = tick;
     // A playback delivers the ticks its log holds, and no others.
-    if (logState.mode == LogState::Mode::Playing) return;
+    if (playingBack()) return;
     pace->armTicker();
 }
 

@@ -1,4 +1,5 @@
 // Recording and playing back the console's input to one game (console_log.h).
+#include "platform/console_log.h"
 #include "platform/platform_state.h"
 
 #include <cstdio>
@@ -6,9 +7,28 @@
 
 namespace platform {
 
-LogState logState;
-
 namespace {
+
+// The log being recorded or played back; this file's alone (the rest of the platform asks
+// playingBack()).
+struct LogState {
+    enum class Mode { Off, Recording, Playing } mode = Mode::Off;
+    ConsoleLog log;
+    int step = 0;
+    std::size_t next = 0;       // playback: the next input of the log
+    std::size_t nextClock = 0;  // playback: the next wall-clock reading
+    int waitsTaken = 0;         // playback: empty polls taken of the next Wait
+    int emptyPolls = 0;         // recording: polls that found nothing since the last item
+    unsigned ticksLogged = 0;   // recording: how many ticks landed are in the log
+    int readings = 0;           // readings of the time left in this step so far
+    bool watching = false;
+    int watcherVolume = 0;      // watching: +1 while the player holds VOL+, -1 for VOL-
+    bool watcherStopped = false;  // watching: the watcher ended the playback
+    int divergedAt = -1;
+    std::string problem;
+};
+
+LogState logState;
 
 bool isVolumeKey(int button) { return button == Buttons::VolUp || button == Buttons::VolDown; }
 
@@ -85,6 +105,8 @@ void startRecording() {
 }
 
 bool recording() { return logState.mode == LogState::Mode::Recording; }
+
+const ConsoleLog& loggedSoFar() { return logState.log; }
 
 ConsoleLog takeRecording() {
     ConsoleLog log = std::move(logState.log);

@@ -2,6 +2,7 @@
 // frames. Linked into the tests, the benchmark and the tools in place of the desktop's.
 #include "platform/headless.h"
 
+#include "platform/console_log.h"
 #include "platform/platform_state.h"
 
 #include <cstdio>
@@ -48,7 +49,7 @@ SDL_Surface* copyOfScreen() {
 // which delivers its log's ticks alone.
 void landExtraTick() {
     TickFunction tick = tickerState.tick.load();
-    if (tick && logState.mode != LogState::Mode::Playing) landTick(tick);
+    if (tick && !playingBack()) landTick(tick);
 }
 
 // One step of the script has passed: a presented frame or an idle poll.

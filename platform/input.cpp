@@ -1,4 +1,5 @@
 // Buttons: the keyboard and a PC gamepad become the console's joystick-0 button events.
+#include "platform/console_log.h"
 #include "platform/platform_state.h"
 
 #include <cstddef>
@@ -282,7 +283,7 @@ void openJoystick() {
 int pollEvent(SDL_Event* event) {
     takeWindowEvents();
     updateDirectionPushes();
-    if (logState.mode == LogState::Mode::Playing) {
+    if (playingBack()) {
         const int found = playbackPoll(event);
         if (!found) ++inputState.drains;
         return found;

@@ -6,7 +6,6 @@
 // machine's own files: the desktop's (video.cpp, desktop.cpp, launcher.cpp) or the test
 // harness's (headless.cpp). A build links one machine.
 #include "platform/buttons.h"
-#include "platform/console_log.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -70,28 +69,9 @@ struct TickerState {
 // the harness).
 void landTick(TickFunction tick);
 
-// Owned by console_log.cpp: the log being recorded or played back (console_log.h).
-struct LogState {
-    enum class Mode { Off, Recording, Playing } mode = Mode::Off;
-    ConsoleLog log;
-    int step = 0;
-    std::size_t next = 0;       // playback: the next input of the log
-    std::size_t nextClock = 0;  // playback: the next wall-clock reading
-    int waitsTaken = 0;         // playback: empty polls taken of the next Wait
-    int emptyPolls = 0;         // recording: polls that found nothing since the last item
-    unsigned ticksLogged = 0;   // recording: how many ticks landed are in the log
-    int readings = 0;           // readings of the time left in this step so far
-    bool watching = false;
-    int watcherVolume = 0;      // watching: +1 while the player holds VOL+, -1 for VOL-
-    bool watcherStopped = false;  // watching: the watcher ended the playback
-    int divergedAt = -1;
-    std::string problem;
-};
-
 extern WindowState windowState;  // screen.cpp
 extern InputState inputState;
 extern TickerState tickerState;
-extern LogState logState;
 
 // input.cpp
 // Every console event goes to the game through here, bounded as on the handheld.
@@ -136,6 +116,9 @@ void frameWaitEnded();
 // A wait without frames has polled and found nothing (the harness moves its script on).
 void idleWaitEnded();
 
+// console_log.cpp: the log recorded so far (the harness's tests look into it as it grows).
+struct ConsoleLog;
+const ConsoleLog& loggedSoFar();
 // console_log.cpp: the log's side of a step's end, of a reading of the time left (the
 // ticks seen: `ticksLanded` of them in all), and of a poll.
 void logStepEnds();

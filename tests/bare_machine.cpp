@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "gfx/assets.h"
 #include "gfx/starfield.h"
+#include "modes/game_modes.h"
 #include "platform/platform.h"
 #include "save/save_file.h"
 
@@ -31,7 +32,7 @@ headless::Result runOnBareMachine(const headless::Script& script, const std::fun
 
 void layBoard(const std::vector<std::string>& rows) {
     settings.quopSpeed = 4;
-    playState.mode = FreePlay;
+    installMode(FreePlay);
     playState.currentPlayer = 1;
     playState.shotReady = true;
     newGameReset();

@@ -514,7 +514,7 @@ TEST_F(Ladder, LevelSevenIsWonInTheFrameOfTheLastGrantAndAnnouncesTheLongestSurv
     for (int quops : {20, 30})
         player.then(inGame, [quops] {
             playState.lastShot.quops = quops;
-            afterShotHookTable[RelativeTimer]();
+            playState.afterShot();  // the relative timer's, installed with the level
         });
     player.then([&] { return player.idle() && !gameInPlay(); }, [&] {
         survivalAtEnd = playState.survivalTime;

@@ -1,5 +1,6 @@
 #include "gfx/assets.h"
 #include "gfx/draw.h"
+#include "gfx/text_cache.h"
 #include "menus/menu_loop.h"
 #include "test_support.h"
 

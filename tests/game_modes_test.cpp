@@ -494,7 +494,7 @@ TEST(Grants, FourFifthsOfTheQuopsRoundedUpAndTheRecordStoredAtOnce) {
     struct Case {
         int quops, granted;
     };
-    playState.mode = RelativeTimer;
+    installMode(RelativeTimer);
     playState.currentPlayer = 1;
     playState.scores.fill(0);
     records.relTimerHighScore = 1000;

@@ -9,6 +9,7 @@
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "menus/menu_model.h"
+#include "modes/game_modes.h"
 #include "modes/results.h"
 #include "platform/buttons.h"
 #include "save/save_file.h"
@@ -124,7 +125,7 @@ TEST(Records, EachShotRaisesTheShotRecordsAndNoGameRecord) {
         records.overallHighScore = 5;
         runOnBareMachine(headless::Script{}, [&] {
             layTwoSetsInColumnZero();
-            playState.mode = c.mode;
+            installMode(c.mode);
             playState.playerCount = c.mode == MultiPlayer ? 2 : 1;
             playState.turnsLeft = 10;
             playState.timeLeft = 20;
@@ -159,7 +160,7 @@ TEST(Records, TheShooterScoresBeforeTheTurnPasses) {
     records = Records{};
     runOnBareMachine(headless::Script{}, [] {
         layTwoSetsInColumnZero();
-        playState.mode = MultiPlayer;
+        installMode(MultiPlayer);
         playState.playerCount = 2;
         playState.currentPlayer = 2;
         playState.turnsLeft = 10;

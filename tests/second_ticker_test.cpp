@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/game_clock.h"
 #include "modes/after_shot.h"
+#include "platform/console_log.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"
 
@@ -97,7 +98,7 @@ TEST(SecondTicker, EveryReadingSeesExactlyTheTicksItLogs) {
     while (ticksLogged < 3 && SDL_GetTicks() < deadline) {
         if (readings % 64 == 0) grant();
         const int seen = timeLeftSeen();
-        const auto& inputs = platform::logState.log.inputs;
+        const auto& inputs = platform::loggedSoFar().inputs;
         for (; looked < inputs.size(); ++looked) ticksLogged += inputs[looked].item == platform::LogItem::Tick;
         if (seen != 20 + grantedSeconds - ticksLogged) ++wrong;
         ++readings;

@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "board/shot.h"
+#include "modes/game_modes.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ TEST(Shot, ColumnFromTheBottomPushesUpwards) {
 TEST(Shot, EmptyLineIsAMissWithoutHook) {
     const HandOverRestored restored;
     layBoard(emptyRows);
-    playState.mode = MultiPlayer;
+    installMode(MultiPlayer);
     playState.playerCount = 3;
     playState.currentPlayer = 2;
     playState.turnsLeft = 10;

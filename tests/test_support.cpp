@@ -5,9 +5,11 @@
 #include "gfx/assets.h"
 #include "gfx/draw.h"
 #include "gfx/intro.h"
+#include "gfx/text_cache.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
+#include "modes/game_modes.h"
 #include "platform/buttons.h"
 #include "platform/platform.h"
 
@@ -181,7 +183,7 @@ bool menuShowing() { return platform::screenRecord().screen == platform::Screen:
 bool gameInPlay() { return platform::screenRecord().screen == platform::Screen::Game || menuLoopDepth() >= 2; }
 
 HandOverRestored::~HandOverRestored() {
-    playState.mode = FreePlay;
+    installMode(FreePlay);
     playState.playerCount = 1;
     playState.currentPlayer = 0;
     playState.turnsLeft = 0;

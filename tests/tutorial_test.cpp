@@ -8,6 +8,7 @@
 #include "gfx/screen_input.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
+#include "modes/game_modes.h"
 #include "modes/play_loop.h"
 #include "modes/tutorial.h"
 #include "platform/buttons.h"
@@ -208,7 +209,7 @@ TEST_F(Tutorial, ARunStoppedInTheMiddleLeavesNoTopicOrMessageOnShow) {
     ASSERT_EQ(reader.current, std::make_pair(1, 2));
     EXPECT_EQ(tutorialTopic, 0);
     EXPECT_EQ(tutorialMessageNumber(), 0);
-    EXPECT_FALSE(playState.practice);
+    EXPECT_TRUE(playState.recordKeeping == RecordKeeping::Kept);
 }
 
 // Whether the band's white outline runs along row y.
@@ -341,7 +342,7 @@ TEST_F(Tutorial, ItsShotsRaiseNoRecordWhateverModeTheLastGameLeft) {
         player = Player{};
         script = headless::Script{};
         folder.writeSaveFile(saveWithLowRecords());
-        playState.mode = FreePlay;  // as the program starts
+        installMode(FreePlay);  // as the program starts
         if (c.mode != FreePlay) planStart(player, c.mode);
         if (c.quitToMenu) {
             player.then(inGame, [this] { player.tap(Buttons::Start); });

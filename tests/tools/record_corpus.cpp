@@ -10,6 +10,7 @@
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
+#include "modes/challenge_levels.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
 #include "modes/tutorial.h"

@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "tools/walk_steps.h"
 
+#include "board/board.h"
 #include "menus/menu_model.h"
 #include "modes/challenge.h"
 #include "modes/tutorial.h"
