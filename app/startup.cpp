@@ -34,6 +34,7 @@ constexpr MenuScreens gameScreens = {
     startFixedTimer, startRelativeTimer,
     startMultiPlayer,
     returnToGame, resetGame, quitToMenu,
+    endGameReplay,
 };
 
 void startUp() {

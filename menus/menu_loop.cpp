@@ -5,6 +5,7 @@
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
+#include "menus/curtain.h"
 #include "menus/menu_model.h"
 #include "menus/options.h"
 #include "platform/platform.h"
@@ -14,9 +15,11 @@
 namespace {
 
 // One run of the loop, from its start to its return: how it is to end (None while it goes
-// on) and the run it was started inside. The innermost run is the one taking input.
+// on), whether it is the pause menu's, and the run it was started inside. The innermost
+// run is the one taking input.
 struct MenuRun {
     ScreenEnd end = ScreenEnd::None;
+    bool pause = false;
     MenuRun* outer = nullptr;
     int depth = 1;
 };
@@ -28,33 +31,60 @@ HeldDirections menuHeld;
 
 MenuItem& selectedEntry() { return menus[currentMenu][selectedItem]; }
 
-// What an entry or the back button ran has ended: the menus go on as they are, or take
-// over anew from a screen that handed back to them, or this run ends with it.
-void settle(ScreenEnd end) {
+// A screen handed back: the menus take over anew, with nothing held.
+void takeOverAgain() {
+    menuHeld = HeldDirections{};
+    setStarView(MenuStarView);
+}
+
+// What an entry or the back button ran has ended: the menus go on as they are, or show the
+// menu that follows a screen, or this run ends with it.
+void settle(ScreenEnd end, int next) {
     switch (end) {
         case ScreenEnd::None:
         case ScreenEnd::Declined: break;
         case ScreenEnd::Ended:
-            menuHeld = HeldDirections{};
-            setStarView(MenuStarView);
+        case ScreenEnd::EndedBehindCurtain:
+        case ScreenEnd::Dismissed:
+            handBack(end, next);
+            takeOverAgain();
+            break;
+        case ScreenEnd::ToMainMenu:
+            if (innermost->pause) {
+                // "Quit to Menu": the MainMenu shows before the game behind is abandoned.
+                closeCurtain();
+                currentMenu = MainMenu;
+                selectedItem = 0;
+                drawMenu();
+                openCurtain();
+                innermost->end = end;
+            } else {
+                // A game abandoned from its pause menu, which showed the MainMenu already.
+                takeOverAgain();
+            }
             break;
         case ScreenEnd::Resume:
-        case ScreenEnd::ToMainMenu:
+            // The menus behind the game are the MainMenu's again: the pause menu's last
+            // frame moves its held selection on the MainMenu's entries.
+            currentMenu = MainMenu;
+            innermost->end = end;
+            break;
         case ScreenEnd::Quit:
         case ScreenEnd::LeaveProgram: innermost->end = end; break;
     }
 }
 
-void run(MenuAction action) {
+// The menu shown once what `action` started hands back, unless it says otherwise.
+void run(MenuAction action, int next) {
     if (!action) return;
     platform::noteScreen(platform::Screen::Changing);
-    settle(action());
+    settle(action(), next);
 }
 
 // The selection is kept in range by drawMenu, which every frame runs before the events.
-void chooseEntry() { run(selectedEntry().action); }
+void chooseEntry() { run(selectedEntry().action, selectedEntry().after); }
 // START, X and Y: one step back.
-void goBack() { run(backAction[currentMenu]); }
+void goBack() { run(backAction[currentMenu], MainMenu); }
 
 const ScreenKeys menuKeys = {
     &menuHeld,
@@ -129,8 +159,11 @@ void drawMenu() {
     }
 }
 
-ScreenEnd runMenuLoop() {
+namespace {
+
+ScreenEnd runMenus(bool pause) {
     MenuRun here;
+    here.pause = pause;
     here.outer = innermost;
     here.depth = innermost ? innermost->depth + 1 : 1;
     // Unlinked however the loop ends (leaving the program unwinds it under the harness).
@@ -161,4 +194,34 @@ ScreenEnd runMenuLoop() {
         setStarView(MenuStarView);  // an action may have left another view
         if (here.end != ScreenEnd::None) return here.end;
     }
+}
+
+}  // namespace
+
+ScreenEnd runMenuLoop() { return runMenus(false); }
+
+ScreenEnd runPauseMenu() {
+    closeCurtain();
+    currentMenu = PauseMenu;
+    drawMenu();
+    openCurtain();
+    return runMenus(true);
+}
+
+void handBack(ScreenEnd end, int next) {
+    switch (end) {
+        case ScreenEnd::Ended:
+            closeCurtain();
+            // Once the curtain has closed over it, the screen is no longer what is on show.
+            platform::noteScreen(platform::Screen::Changing);
+            [[fallthrough]];
+        case ScreenEnd::EndedBehindCurtain:
+            currentMenu = next;
+            drawMenu();
+            openCurtain();
+            break;
+        case ScreenEnd::Dismissed: currentMenu = next; break;
+        default: return;
+    }
+    if (wiredScreens().handedBack) wiredScreens().handedBack();
 }

@@ -21,7 +21,17 @@ void drawMenu();
 // large face (also the high scores' lines, drawn like menu entries).
 void drawMenuItemText(SDL_Surface* dest, const MenuItem& item);
 // Runs the menu loop on the current menu until what an entry, the back button or a quit
-// event ran ends it, and returns that end: Resume or ToMainMenu from the PauseMenu's
-// entries, Quit for the console's quit event, LeaveProgram for "Quit" or back on the
-// MainMenu. At start-up it runs the whole game; from play it is the pause menu.
+// event ran ends it, and returns that end: Quit for the console's quit event, LeaveProgram
+// for "Quit" or back on the MainMenu. At start-up it runs the whole game.
 ScreenEnd runMenuLoop();
+// START in a game: the curtain closes over the game and opens on the PauseMenu, whose loop
+// runs until "Return to Game" or "Reset Game" (Resume), "Quit to Menu" (ToMainMenu, the
+// MainMenu shown through the curtain) or a quit event (Quit: back at once).
+ScreenEnd runPauseMenu();
+
+// A screen has ended and hands back to the menus, which show `next` (the menu that follows
+// the entry that started it) through the wipe its end calls for; then app/'s step after a
+// hand-back runs (a game's replay ends there, the wipe in it). The menu loop hands back
+// every screen its entries start; a screen that runs games itself (the level grid) hands
+// back each of their ends, and so does the playback of a replay.
+void handBack(ScreenEnd end, int next = MainMenu);

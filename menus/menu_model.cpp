@@ -13,6 +13,8 @@ int selectedItem = 0;
 
 namespace {
 
+MenuScreens wired{};
+
 constexpr int EntryY[5] = {70, 94, 118, 142, 166};
 
 void place(Menu& menu, int i, const char* label, int x, int width, MenuAction action = nullptr) {
@@ -40,7 +42,10 @@ void makeOption(MenuItem& item, int min, int max, int value) {
 
 }  // namespace
 
+const MenuScreens& wiredScreens() { return wired; }
+
 void buildMenus(const MenuScreens& screens) {
+    wired = screens;
     menus = {};
     Menu& main = menus[MainMenu];
     place(main, 0, "Single Player", 100, 120, goToSinglePlayerMenu);
@@ -52,6 +57,7 @@ void buildMenus(const MenuScreens& screens) {
 
     Menu& single = menus[SinglePlayerMenu];
     placeCentred(single, 0, "Challenge Mode", "Challenge Mode", screens.levelGrid);
+    single[0].after = SinglePlayerMenu;
     place(single, 1, "Timer Mode", 112, 95, goToTimerMenu);
     placeCentred(single, 2, "No-Miss Mode", "No-Miss Mode", screens.noMiss);
     place(single, 3, "FreePlay", 122, 75, screens.freePlay);

@@ -24,6 +24,7 @@ struct MenuItem {
     int y = 0;      // top of the entry's line; the label is drawn 6 pixels lower
     int width = 0;  // used by the selection highlight and the right-hand marker
     MenuAction action = [] { return ScreenEnd::None; };
+    int after = 0;  // the menu shown once the screen the action started hands back (MainMenu)
 };
 
 using Menu = std::array<MenuItem, 5>;
@@ -55,7 +56,10 @@ struct MenuScreens {
     MenuAction fixedTimer, relativeTimer;              // the TimerMenu's
     MenuAction multiPlayer;                            // "Start!"
     MenuAction returnToGame, resetGame, quitToMenu;    // the PauseMenu's
+    void (*handedBack)();  // once a screen has handed back and the menu that follows shows
 };
+// The screens buildMenus was handed.
+const MenuScreens& wiredScreens();
 
 // Fills the menus (needs the FontSet open: centred entries are measured).
 void buildMenus(const MenuScreens& screens);

@@ -41,11 +41,11 @@ extern const std::array<ChallengeLevel, LevelCount> challengeTable;
 // first, its failure and success tests, its goal check, its results.
 GameRules levelRules(int number);
 
-// The level grid, the "Challenge Mode" entry: runs until X or Y, back on the
-// SinglePlayerMenu (Ended), or a quit event, which leaves the program as on the menus
-// (Quit). A or B on a level that is not locked asks its objective and plays it; after its
-// results the grid starts afresh on level 1. A level abandoned through "Quit to Menu" ends
-// the grid on the MainMenu (Ended).
+// The level grid, the "Challenge Mode" entry: runs until X or Y (Ended), or a quit event,
+// which leaves the program as on the menus (Quit). A or B on a level that is not locked
+// asks its objective and plays it; after its results the menus show, as after every game,
+// and the grid starts afresh on level 1. A level abandoned through "Quit to Menu" ends the
+// grid on the MainMenu (ToMainMenu).
 ScreenEnd showLevelGrid();
 // One level from its prompt to its results, without the grid around it (a replay's game).
 ScreenEnd playChallengeLevel(int number);

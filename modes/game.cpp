@@ -7,8 +7,6 @@
 #include "gfx/prompts.h"
 #include "gfx/starfield.h"
 #include "menus/curtain.h"
-#include "menus/menu_loop.h"
-#include "menus/menu_model.h"
 #include "modes/after_shot.h"
 #include "modes/challenge.h"
 #include "modes/game_modes.h"
@@ -109,11 +107,6 @@ ScreenEnd playGame(const GameSetup& game) {
     p.endFlag = 0;
     p.mode = rules.modeAfter;
     if (rules.afterResults) rules.afterResults();
-    // The MainMenu shows through the opening curtain: the menus take over from here (a
-    // level's grid closes the curtain over it again).
-    currentMenu = MainMenu;
-    drawMenu();
-    openCurtain();
-    endGameReplay();
-    return ScreenEnd::Ended;
+    // The replay goes on through the menus' opening curtain, and ends once they show.
+    return ScreenEnd::EndedBehindCurtain;
 }

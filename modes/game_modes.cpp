@@ -111,23 +111,8 @@ constexpr std::array<Field, GameModeCount> column(Field ModeRow::*field) {
 const std::array<HudPanel, GameModeCount> hudPanelTable = column(&ModeRow::panel);
 const std::array<AfterShotHook, GameModeCount> afterShotHookTable = column(&ModeRow::afterShot);
 
-ScreenEnd startFreePlay() {
-    playGame({FreePlay});
-    return ScreenEnd::Ended;
-}
-ScreenEnd startFixedTimer() {
-    playGame({FixedTimer});
-    return ScreenEnd::Ended;
-}
-ScreenEnd startRelativeTimer() {
-    playGame({RelativeTimer});
-    return ScreenEnd::Ended;
-}
-ScreenEnd startNoMiss() {
-    playGame({NoMiss});
-    return ScreenEnd::Ended;
-}
-ScreenEnd startMultiPlayer() {
-    playGame({MultiPlayer});
-    return ScreenEnd::Ended;
-}
+ScreenEnd startFreePlay() { return playGame({FreePlay}); }
+ScreenEnd startFixedTimer() { return playGame({FixedTimer}); }
+ScreenEnd startRelativeTimer() { return playGame({RelativeTimer}); }
+ScreenEnd startNoMiss() { return playGame({NoMiss}); }
+ScreenEnd startMultiPlayer() { return playGame({MultiPlayer}); }

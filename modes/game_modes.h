@@ -71,8 +71,7 @@ bool scoreReached(int n);    // the current player's score
 bool survived(int seconds);  // survivalTime
 bool shotScored(int n);      // lastShot.score: one shot of this game
 
-// The menus' entries: each plays its mode's own game (modes/game.h). However it ends, with
-// its results or abandoned through "Quit to Menu", the menus take over again (Ended).
+// The menus' entries: each plays its mode's own game (modes/game.h) and returns how it ended.
 ScreenEnd startFreePlay();
 ScreenEnd startFixedTimer();
 ScreenEnd startRelativeTimer();

@@ -6,6 +6,7 @@
 #include "gfx/assets.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
+#include "menus/menu_loop.h"
 #include "menus/menu_model.h"
 #include "menus/options.h"
 #include "modes/challenge.h"
@@ -374,15 +375,18 @@ void playLoadedReplay() {
     applyStart(r.start);
     platform::setWatcherVolume(watcherVolume);
     playRandomTrack();
+    ScreenEnd end = ScreenEnd::None;
     switch (r.game) {
-        case ReplayGame::FreePlay: startFreePlay(); break;
-        case ReplayGame::FixedTimer: startFixedTimer(); break;
-        case ReplayGame::RelativeTimer: startRelativeTimer(); break;
-        case ReplayGame::NoMiss: startNoMiss(); break;
-        case ReplayGame::MultiPlayer: startMultiPlayer(); break;
-        case ReplayGame::Level: playChallengeLevel(r.level); break;
-        case ReplayGame::Tutorial: runTutorial(); break;
+        case ReplayGame::FreePlay: end = startFreePlay(); break;
+        case ReplayGame::FixedTimer: end = startFixedTimer(); break;
+        case ReplayGame::RelativeTimer: end = startRelativeTimer(); break;
+        case ReplayGame::NoMiss: end = startNoMiss(); break;
+        case ReplayGame::MultiPlayer: end = startMultiPlayer(); break;
+        case ReplayGame::Level: end = playChallengeLevel(r.level); break;
+        case ReplayGame::Tutorial: end = runTutorial(); break;
     }
+    // The game hands back as from the menus: their wipe is in its replay.
+    handBack(end);
     endGameReplay();
 }
 
