@@ -9,6 +9,7 @@
 #include "gfx/starfield.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
+#include "menus/menu_table.h"
 #include "menus/options.h"
 #include "modes/challenge.h"
 #include "modes/game_modes.h"
@@ -27,15 +28,32 @@
 
 namespace {
 
-// The screens the menus' entries start.
-constexpr MenuScreens gameScreens = {
-    showHighScores,
-    showLevelGrid, startNoMiss, startFreePlay, runTutorial,
-    startFixedTimer, startRelativeTimer,
-    startMultiPlayer,
-    returnToGame, resetGame, quitToMenu,
-    endGameReplay,
-};
+// The screens the menus' entries start, each named by the entry it stands behind.
+constexpr MenuScreens gameScreens = [] {
+    MenuScreens s;
+    s.highScores = showHighScores;
+    s.levelGrid = showLevelGrid;
+    s.noMiss = startNoMiss;
+    s.freePlay = startFreePlay;
+    s.tutorial = runTutorial;
+    s.fixedTimer = startFixedTimer;
+    s.relativeTimer = startRelativeTimer;
+    s.multiPlayer = startMultiPlayer;
+    s.returnToGame = returnToGame;
+    s.resetGame = resetGame;
+    s.quitToMenu = quitToMenu;
+    // A game's replay goes on through the wipe back to the menus, and ends once they show.
+    s.handedBack = endGameReplay;
+    return s;
+}();
+
+constexpr bool everyScreenWired(const MenuScreens& s) {
+    for (MenuAction screen : {s.highScores, s.levelGrid, s.noMiss, s.freePlay, s.tutorial, s.fixedTimer,
+                              s.relativeTimer, s.multiPlayer, s.returnToGame, s.resetGame, s.quitToMenu})
+        if (!screen) return false;
+    return s.handedBack != nullptr;
+}
+static_assert(everyScreenWired(gameScreens), "every entry's screen is wired in");
 
 void startUp() {
     platform::initSystem();

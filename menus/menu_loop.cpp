@@ -7,6 +7,7 @@
 #include "gfx/starfield.h"
 #include "menus/curtain.h"
 #include "menus/menu_model.h"
+#include "menus/menu_table.h"
 #include "menus/options.h"
 #include "platform/platform.h"
 
@@ -29,7 +30,20 @@ MenuRun* innermost = nullptr;
 // the menus whenever a screen hands back to them.
 HeldDirections menuHeld;
 
+// The menu the one on show was opened from (where the Options go back to).
+int openedFrom = MainMenu;
+
 MenuItem& selectedEntry() { return menus[currentMenu][selectedItem]; }
+
+// Shows `menu`: the curtain closes, the menu is drawn with its first entry selected, the
+// curtain opens.
+void goToMenu(int menu) {
+    selectedItem = 0;
+    closeCurtain();
+    currentMenu = menu;
+    drawMenu();
+    openCurtain();
+}
 
 // A screen handed back: the menus take over anew, with nothing held.
 void takeOverAgain() {
@@ -74,17 +88,30 @@ void settle(ScreenEnd end, int next) {
     }
 }
 
-// The menu shown once what `action` started hands back, unless it says otherwise.
-void run(MenuAction action, int next) {
-    if (!action) return;
+// An entry chosen, or the back button: its step or screen runs, then the menu it leads to
+// shows, or how the screen ended decides what follows.
+void choose(MenuAction action, int next) {
     platform::noteScreen(platform::Screen::Changing);
-    settle(action(), next);
+    const ScreenEnd end = action ? action() : ScreenEnd::None;
+    if (end != ScreenEnd::None) return settle(end, next);
+    if (next == OpenedFrom) {
+        goToMenu(openedFrom);
+    } else if (next != StayOnMenu) {
+        openedFrom = currentMenu;
+        goToMenu(next);
+    }
 }
 
 // The selection is kept in range by drawMenu, which every frame runs before the events.
-void chooseEntry() { run(selectedEntry().action, selectedEntry().after); }
+void chooseEntry() {
+    const MenuItem& entry = selectedEntry();
+    choose(entry.action, entry.next);
+}
 // START, X and Y: one step back.
-void goBack() { run(backAction[currentMenu], MainMenu); }
+void goBack() {
+    const MenuChoice& back = menuRows[currentMenu].back;
+    choose(back.screen ? wiredScreens().*back.screen : back.step, back.next);
+}
 
 const ScreenKeys menuKeys = {
     &menuHeld,
@@ -111,7 +138,7 @@ const ScreenKeys menuKeys = {
 // One step of the held directions: up or down moves the selection (wrapping), right or left
 // changes an option's value (wrapping past either end).
 void stepHeldDirections() {
-    const int last = lastIndex[currentMenu];
+    const int last = lastEntry(currentMenu);
     if (menuHeld.up) {
         if (--selectedItem < 0) selectedItem = last;
     } else if (menuHeld.down) {
@@ -125,7 +152,8 @@ void stepHeldDirections() {
     if (value > item.max) value = item.min;
     else if (value < item.min) value = item.max;
     item.value = int(value);
-    if (currentMenu == OptionsMenu && item.isOption) changeOption(OptionsEntry(selectedItem));
+    const EntryRow& row = menuRows[currentMenu].entries[selectedItem];
+    if (item.isOption && row.onChange) row.onChange(OptionsEntry(selectedItem));
 }
 
 }  // namespace
@@ -139,7 +167,7 @@ void drawMenuItemText(SDL_Surface* dest, const MenuItem& item) {
 
 void drawMenu() {
     fillScreen(palette[0].dark);
-    const int last = lastIndex[currentMenu];
+    const int last = lastEntry(currentMenu);
     if (selectedItem > last) selectedItem = 0;
     else if (selectedItem < 0) selectedItem = last;
     stepStarfield();
@@ -151,7 +179,7 @@ void drawMenu() {
     blitRegion(pictures.menuMarkers[1], screen, 0, 0, x + w, y + 3, 22, 22);
     for (int i = 0; i <= last; ++i) drawMenuItemText(screen, menus[currentMenu][i]);
 
-    if (currentMenu == PauseMenu) {
+    if (menuRows[currentMenu].title == MenuTitle::Paused) {
         const char* title = "|| Paused ||";
         drawLargeText(screen, title, (platform::ScreenWidth - largeTextWidth(title)) / 2, 23, 255, 255, 255);
     } else {
