@@ -78,7 +78,7 @@ GameRules levelRules(int number) {
     }
     // The first two levels bring a new tune; every level ends back in FreePlay.
     return {ReplayGame::Level, l.objective, true, number <= 2, false, failure, success, shotGoal,
-            l.announcesSurvival, number, ResultFailed, FreePlay, nullptr, nullptr, nullptr};
+            l.announcesSurvival, levelCompleted(number), ResultFailed, FreePlay, nullptr, nullptr, nullptr};
 }
 
 bool setSizeGoal(const ShotSummary& shot, int target) {
