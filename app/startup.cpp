@@ -8,7 +8,6 @@
 #include "gfx/splash.h"
 #include "gfx/starfield.h"
 #include "menus/menu_loop.h"
-#include "menus/menu_model.h"
 #include "menus/menu_table.h"
 #include "menus/options.h"
 #include "modes/challenge.h"
@@ -104,11 +103,9 @@ void runProgram() {
             playLoadedReplay();
         } else {
             tidyReplayFolder();
-            currentMenu = MainMenu;
-            selectedItem = 0;
-            playIntro(drawMenu);  // starts the music and opens on the MainMenu
-            // "Quit", back on the MainMenu or the console's quit: the program ends.
-            runMenuLoop();
+            // The intro starts the music and opens on the menus; "Quit", back on the
+            // MainMenu or the console's quit end the program.
+            runMenusFromStart(playIntro);
         }
     } catch (const std::exception& e) {
         std::printf("Standard exception: %s\n", e.what());

@@ -228,6 +228,13 @@ ScreenEnd runMenus(bool pause) {
 
 ScreenEnd runMenuLoop() { return runMenus(false); }
 
+ScreenEnd runMenusFromStart(void (*openOn)(void (*drawMenu)())) {
+    currentMenu = MainMenu;
+    selectedItem = 0;
+    openOn(drawMenu);
+    return runMenuLoop();
+}
+
 ScreenEnd runPauseMenu() {
     closeCurtain();
     currentMenu = PauseMenu;

@@ -24,6 +24,9 @@ void drawMenuItemText(SDL_Surface* dest, const MenuItem& item);
 // event ran ends it, and returns that end: Quit for the console's quit event, LeaveProgram
 // for "Quit" or back on the MainMenu. At start-up it runs the whole game.
 ScreenEnd runMenuLoop();
+// The menus as the program starts them: the MainMenu with its first entry selected, drawn
+// behind what opens on it (`openOn`: the intro), then the menu loop on it.
+ScreenEnd runMenusFromStart(void (*openOn)(void (*drawMenu)()));
 // START in a game: the curtain closes over the game and opens on the PauseMenu, whose loop
 // runs until "Return to Game" or "Reset Game" (Resume), "Quit to Menu" (ToMainMenu, the
 // MainMenu shown through the curtain) or a quit event (Quit: back at once).

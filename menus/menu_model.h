@@ -53,6 +53,8 @@ using Menu = std::array<MenuItem, MaxEntries>;
 
 // The option entries whose values the SaveFile and the options share.
 enum OptionsEntry { QuopSpeedEntry = 0, QuopSetEntry = 1, VolumeEntry = 2 };
+// The option entries a multi-player game is set up with.
+enum MultiPlayerEntry { PlayersEntry = 0, TurnLimitEntry = 1 };
 
 extern std::array<Menu, MenuCount> menus;
 extern int currentMenu;
@@ -60,3 +62,4 @@ extern int selectedItem;
 
 // The shortcut every reader of the options uses.
 inline MenuItem& optionEntry(OptionsEntry e) { return menus[OptionsMenu][e]; }
+inline MenuItem& multiPlayerEntry(MultiPlayerEntry e) { return menus[MultiPlayerMenu][e]; }
