@@ -404,6 +404,35 @@ TEST_F(MenuLoop, LeavingTheOptionsGoesBackWhereTheyCameFrom) {
     }
 }
 
+// How a screen ended decides the wipe the menus run onto the menu that follows it, and
+// the step app/ wired in runs once that menu shows (a game's replay ends there).
+TEST(HandBack, EachEndRunsItsWipeOntoTheNextMenuThenTheWiredStep) {
+    struct Case {
+        ScreenEnd end;
+        int frames;  // the curtain closes in 9, opens in 11
+        int menuAfter;
+        bool stepRuns;
+    };
+    static int stepsRun;
+    MenuScreens screens;
+    screens.handedBack = [] { ++stepsRun; };
+    for (const Case c : {Case{ScreenEnd::Ended, 20, SinglePlayerMenu, true},
+                         Case{ScreenEnd::EndedBehindCurtain, 11, SinglePlayerMenu, true},
+                         Case{ScreenEnd::Dismissed, 0, SinglePlayerMenu, true},
+                         Case{ScreenEnd::Declined, 0, TimerMenu, false},
+                         Case{ScreenEnd::ToMainMenu, 0, TimerMenu, false}}) {
+        SCOPED_TRACE(int(c.end));
+        buildMenus(screens);
+        stepsRun = 0;
+        currentMenu = TimerMenu;
+        const headless::Result run = runOnBareMachine(headless::Script{}, [&c] { handBack(c.end, SinglePlayerMenu); });
+        EXPECT_EQ(run.framesPresented, c.frames);
+        EXPECT_EQ(currentMenu, c.menuAfter);
+        EXPECT_EQ(stepsRun, c.stepRuns ? 1 : 0);
+    }
+    buildGameMenus();
+}
+
 TEST_F(MenuLoop, BackGoesUpOneLevelAndQuitOnTheMainMenuLeavesTheProgram) {
     struct Case {
         int from, want;
