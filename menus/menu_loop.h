@@ -5,11 +5,13 @@
 //
 // Screens that a menu entry starts (a game, the level grid, the tutorial, the high scores)
 // run inside the entry's action and hand back to the menus by returning into the loop that
-// ran it: however many games are played, the menus run in one loop at the same depth, and
-// the pause menu is the only second one.
+// ran it, with how they ended; the loop alone decides what follows and runs the wipe onto
+// it. However many games are played, the menus run in one loop at the same depth, and the
+// pause menu is the only second one.
 //
-// Owner: this module for each running loop's held directions and how it is to end; the
-// menus themselves, currentMenu and selectedItem are menu_model.h's.
+// Owner: this module for each running loop's held directions and how it is to end, and for
+// the menu the one on show was opened from (for the run of the program); the menus' rows
+// are menu_table.h's, the entries on show, currentMenu and selectedItem menu_model.h's.
 #include "gfx/screen_input.h"
 #include "menus/menu_model.h"
 

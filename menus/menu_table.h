@@ -10,13 +10,20 @@
 
 #include <array>
 
-// The screens the entries start, which live above the menus (modes/): app/ hands them in.
+// The screens the entries start, which live above the menus (modes/): app/ hands them in,
+// each by the name of the entry it stands behind.
 struct MenuScreens {
-    MenuAction highScores = nullptr;
-    MenuAction levelGrid = nullptr, noMiss = nullptr, freePlay = nullptr, tutorial = nullptr;  // SinglePlayerMenu
-    MenuAction fixedTimer = nullptr, relativeTimer = nullptr;                                 // TimerMenu
-    MenuAction multiPlayer = nullptr;                                                         // "Start!"
-    MenuAction returnToGame = nullptr, resetGame = nullptr, quitToMenu = nullptr;             // PauseMenu
+    MenuAction highScores = nullptr;     // MainMenu: "High Scores"
+    MenuAction levelGrid = nullptr;      // SinglePlayerMenu: "Challenge Mode"
+    MenuAction noMiss = nullptr;         //   "No-Miss Mode"
+    MenuAction freePlay = nullptr;       //   "FreePlay"
+    MenuAction tutorial = nullptr;       //   "Tutorial"
+    MenuAction fixedTimer = nullptr;     // TimerMenu: "Fixed Timer"
+    MenuAction relativeTimer = nullptr;  //   "Relative Timer"
+    MenuAction multiPlayer = nullptr;    // MultiPlayerMenu: "Start!"
+    MenuAction returnToGame = nullptr;   // PauseMenu: "Return to Game", and its back button
+    MenuAction resetGame = nullptr;      //   "Reset Game"
+    MenuAction quitToMenu = nullptr;     //   "Quit to Menu"
     // Run once a screen has handed back and the menu that follows it shows.
     void (*handedBack)() = nullptr;
 };
