@@ -138,7 +138,7 @@ const ScreenKeys menuKeys = {
 // One step of the held directions: up or down moves the selection (wrapping), right or left
 // changes an option's value (wrapping past either end).
 void stepHeldDirections() {
-    const int last = lastEntry(currentMenu);
+    const int last = lastIndex(currentMenu);
     if (menuHeld.up) {
         if (--selectedItem < 0) selectedItem = last;
     } else if (menuHeld.down) {
@@ -167,7 +167,7 @@ void drawMenuItemText(SDL_Surface* dest, const MenuItem& item) {
 
 void drawMenu() {
     fillScreen(palette[0].dark);
-    const int last = lastEntry(currentMenu);
+    const int last = lastIndex(currentMenu);
     if (selectedItem > last) selectedItem = 0;
     else if (selectedItem < 0) selectedItem = last;
     stepStarfield();

@@ -66,7 +66,7 @@ struct MenuRow {
 extern const std::array<MenuRow, MenuCount> menuRows;
 
 // The last entry the selection can reach (the grid's place, never shown, keeps one blank).
-inline int lastEntry(int menu) { return menuRows[menu].entryCount > 0 ? menuRows[menu].entryCount - 1 : 0; }
+inline int lastIndex(int menu) { return menuRows[menu].entryCount > 0 ? menuRows[menu].entryCount - 1 : 0; }
 
 // Places every menu's entries and keeps `screens` (needs the FontSet open: centred entries
 // are measured).
