@@ -32,16 +32,19 @@ using S = MenuScreens;
 
 }  // namespace
 
+// Each row: the menu, its title, its back button (START, X, Y), then its entries from the
+// top: entry(label, place, what choosing it does) or option(label, place, min, max,
+// built-in value, what a change by left or right does at once).
 // clang-format off
 constexpr std::array<MenuRow, MenuCount> menuRows = {{
-    {MainMenu, MenuTitle::Logo, run(leaveTheGame), 5, {{
+    {MainMenu, MenuTitle::Logo, run(leaveTheGame), {{
         entry("Single Player",  at(100, 120),              goTo(SinglePlayerMenu)),
         entry("Multi-Player",   at(105, 110),              goTo(MultiPlayerMenu)),
         entry("High Scores",    at(111, 101),              start(&S::highScores)),
         entry("Options",        at(127, 65),               goTo(OptionsMenu)),
         entry("Quit",           at(141, 38),               run(leaveTheGame)),
     }}},
-    {SinglePlayerMenu, MenuTitle::Logo, goTo(MainMenu), 5, {{
+    {SinglePlayerMenu, MenuTitle::Logo, goTo(MainMenu), {{
         entry("Challenge Mode", centred("Challenge Mode"), start(&S::levelGrid, SinglePlayerMenu)),
         entry("Timer Mode",     at(112, 95),               goTo(TimerMenu)),
         entry("No-Miss Mode",   centred("No-Miss Mode"),   start(&S::noMiss)),
@@ -49,26 +52,26 @@ constexpr std::array<MenuRow, MenuCount> menuRows = {{
         entry("Tutorial",       centred("Tutorial"),       start(&S::tutorial)),
     }}},
     // The level grid draws itself; only its back button is the menus'.
-    {ChallengeMenu, MenuTitle::Logo, goTo(SinglePlayerMenu), 0, {}},
-    {TimerMenu, MenuTitle::Logo, goTo(SinglePlayerMenu), 2, {{
+    {ChallengeMenu, MenuTitle::Logo, goTo(SinglePlayerMenu), {}},
+    {TimerMenu, MenuTitle::Logo, goTo(SinglePlayerMenu), {{
         entry("Fixed Timer",    at(108, 103),              start(&S::fixedTimer)),
         entry("Relative Timer", at(96, 128),               start(&S::relativeTimer)),
     }}},
-    {MultiPlayerMenu, MenuTitle::Logo, goTo(MainMenu), 3, {{
+    {MultiPlayerMenu, MenuTitle::Logo, goTo(MainMenu), {{
         //     label            place                      min max start
         option("Players: ",     at(112, 95),               2,  6,  2),
         option("Turn Limit: ",  centred("Turn Limit:   "), 2,  50, 20),
         entry("Start!",         centred("Start !"),        start(&S::multiPlayer)),
     }}},
     // The entries that stand for settings show them, and a change takes effect at once.
-    {OptionsMenu, MenuTitle::Logo, run(leaveOptions, OpenedFrom), 5, {{
+    {OptionsMenu, MenuTitle::Logo, run(leaveOptions, OpenedFrom), {{
         option("Quop Speed: ",  at(100, 120),              1,  3,   1,  changeOption),
         option("Quop Set: ",    centred("Quop Set:  "),    1,  2,   1,  changeOption),
         option("Volume: ",      centred("Volume:    "),    0,  128, 90, changeOption),
         entry("Save Settings",  centred("Save Settings"),  run(saveSettings, OpenedFrom)),
         entry("Reset Settings", centred("Reset Settings"), run(resetSettings)),
     }}},
-    {PauseMenu, MenuTitle::Paused, start(&S::returnToGame), 4, {{
+    {PauseMenu, MenuTitle::Paused, start(&S::returnToGame), {{
         entry("Return to Game", centred("Return to Game"), start(&S::returnToGame)),
         entry("Reset Game",     centred("Reset Game"),     start(&S::resetGame)),
         entry("Options",        centred("Options"),        goTo(OptionsMenu)),
@@ -91,13 +94,13 @@ constexpr bool entryWellFormed(const EntryRow& e) {
 constexpr bool rowsWellFormed() {
     for (int m = 0; m < MenuCount; ++m) {
         const MenuRow& row = menuRows[m];
-        if (row.menu != m || row.entryCount < 0 || row.entryCount > MaxEntries) return false;
+        if (row.menu != m) return false;
         if (!leadsSomewhere(row.back)) return false;
         // Only the grid's place is empty; the entries past a menu's count are.
-        if ((row.entryCount == 0) != (m == ChallengeMenu)) return false;
+        if ((row.entryCount() == 0) != (m == ChallengeMenu)) return false;
         for (int i = 0; i < MaxEntries; ++i) {
             const EntryRow& e = row.entries[i];
-            if (i < row.entryCount ? !entryWellFormed(e) : e.label != nullptr) return false;
+            if (i < row.entryCount() ? !entryWellFormed(e) : e.label != nullptr) return false;
         }
     }
     return true;
@@ -123,7 +126,7 @@ void buildMenus(const MenuScreens& screens) {
     wired = screens;
     menus = {};
     for (const MenuRow& row : menuRows) {
-        for (int i = 0; i < row.entryCount; ++i) {
+        for (int i = 0; i < row.entryCount(); ++i) {
             const EntryRow& e = row.entries[i];
             MenuItem& item = menus[row.menu][i];
             item.label = e.label;

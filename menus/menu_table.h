@@ -59,14 +59,19 @@ struct MenuRow {
     MenuIndex menu;
     MenuTitle title;
     MenuChoice back;  // START, X and Y
-    int entryCount;
-    std::array<EntryRow, MaxEntries> entries;
+    std::array<EntryRow, MaxEntries> entries;  // from the first; the unused ones have no label
+
+    constexpr int entryCount() const {
+        int n = 0;
+        while (n < MaxEntries && entries[n].label) ++n;
+        return n;
+    }
 };
 
 extern const std::array<MenuRow, MenuCount> menuRows;
 
 // The last entry the selection can reach (the grid's place, never shown, keeps one blank).
-inline int lastIndex(int menu) { return menuRows[menu].entryCount > 0 ? menuRows[menu].entryCount - 1 : 0; }
+inline int lastIndex(int menu) { return menuRows[menu].entryCount() > 0 ? menuRows[menu].entryCount() - 1 : 0; }
 
 // Places every menu's entries and keeps `screens` (needs the FontSet open: centred entries
 // are measured).
