@@ -46,14 +46,6 @@ constexpr MenuScreens gameScreens = [] {
     return s;
 }();
 
-constexpr bool everyScreenWired(const MenuScreens& s) {
-    for (MenuAction screen : {s.highScores, s.levelGrid, s.noMiss, s.freePlay, s.tutorial, s.fixedTimer,
-                              s.relativeTimer, s.multiPlayer, s.returnToGame, s.resetGame, s.quitToMenu})
-        if (!screen) return false;
-    return s.handedBack != nullptr;
-}
-static_assert(everyScreenWired(gameScreens), "every entry's screen is wired in");
-
 void startUp() {
     platform::initSystem();
     platform::setLeaveHandler(leaveProgram);

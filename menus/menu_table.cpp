@@ -16,7 +16,7 @@ constexpr EntryPlace at(int x, int width) { return {x, width, nullptr}; }
 constexpr EntryPlace centred(const char* measure) { return {0, 0, measure}; }
 
 constexpr MenuChoice goTo(int menu) { return {nullptr, nullptr, menu}; }
-constexpr MenuChoice run(MenuAction step, int next = StayOnMenu) { return {step, nullptr, next}; }
+constexpr MenuChoice run(MenuAction step, int next = StayOnMenu) { return {step, nullptr, next, true}; }
 // A wired screen; once it hands back, `after` shows.
 constexpr MenuChoice start(MenuAction MenuScreens::*screen, int after = MainMenu) { return {nullptr, screen, after}; }
 
@@ -82,13 +82,13 @@ constexpr std::array<MenuRow, MenuCount> menuRows = {{
 
 namespace {
 
-constexpr bool leadsSomewhere(const MenuChoice& c) { return c.step || c.screen || c.next != StayOnMenu; }
+constexpr bool leadsSomewhere(const MenuChoice& c) { return c.hasStep || c.screen || c.next != StayOnMenu; }
 
 constexpr bool entryWellFormed(const EntryRow& e) {
     if (!e.label || !e.label[0]) return false;
     if (e.place.measure ? (e.place.x || e.place.width) : e.place.width <= 0) return false;
     if (e.isOption) return e.min <= e.start && e.start <= e.max && !leadsSomewhere(e.choice);
-    return !e.onChange && leadsSomewhere(e.choice) && !(e.choice.step && e.choice.screen);
+    return !e.onChange && leadsSomewhere(e.choice) && !(e.choice.hasStep && e.choice.screen);
 }
 
 constexpr bool rowsWellFormed() {

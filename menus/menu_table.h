@@ -34,6 +34,9 @@ struct MenuChoice {
     MenuAction step = nullptr;
     MenuAction MenuScreens::*screen = nullptr;
     int next = StayOnMenu;  // a MenuIndex, StayOnMenu or OpenedFrom
+    // Whether it has a step: the rows' checks read this, since a compiler that instruments
+    // the code may not compare a function's address with null while compiling.
+    bool hasStep = false;
 };
 
 // Where an entry stands: at a fixed x with a fixed width, or centred and as wide as its
