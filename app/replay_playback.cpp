@@ -3,6 +3,7 @@
 #include "audio/audio.h"
 #include "board/board.h"
 #include "gfx/assets.h"
+#include "menus/menu_loop.h"
 #include "menus/options.h"
 #include "modes/challenge_levels.h"
 #include "modes/game.h"
@@ -124,8 +125,10 @@ void playLoadedReplay() {
     // The log is played once: it moves to the recorder rather than being copied, and only
     // its length stays here for the verdict.
     playBackNextGame({r.start.seed, std::move(r.input), playback.watching, judge});
-    if (r.game == ReplayGame::Tutorial) runTutorial();
-    else playGame(setupOf(r));
+    const ScreenEnd end = r.game == ReplayGame::Tutorial ? runTutorial() : playGame(setupOf(r));
+    // The game hands back as from the menus: their wipe is in its replay, which the step
+    // after the hand-back ends (and so does this, should that step be missing).
+    handBack(end);
     endGameReplay();
 }
 

@@ -9,7 +9,7 @@
 #include "gfx/splash.h"
 #include "gfx/starfield.h"
 #include "menus/menu_loop.h"
-#include "menus/menu_model.h"
+#include "menus/menu_table.h"
 #include "menus/options.h"
 #include "modes/challenge.h"
 #include "modes/game.h"
@@ -28,14 +28,24 @@
 
 namespace {
 
-// The screens the menus' entries start.
-constexpr MenuScreens gameScreens = {
-    showHighScores,
-    showLevelGrid, playMode<NoMiss>, playMode<FreePlay>, runTutorial,
-    playMode<FixedTimer>, playMode<RelativeTimer>,
-    playMode<MultiPlayer>,
-    returnToGame, resetGame, quitToMenu,
-};
+// The screens the menus' entries start, each named by the entry it stands behind.
+constexpr MenuScreens gameScreens = [] {
+    MenuScreens s;
+    s.highScores = showHighScores;
+    s.levelGrid = showLevelGrid;
+    s.noMiss = playMode<NoMiss>;
+    s.freePlay = playMode<FreePlay>;
+    s.tutorial = runTutorial;
+    s.fixedTimer = playMode<FixedTimer>;
+    s.relativeTimer = playMode<RelativeTimer>;
+    s.multiPlayer = playMode<MultiPlayer>;
+    s.returnToGame = returnToGame;
+    s.resetGame = resetGame;
+    s.quitToMenu = quitToMenu;
+    // A game's replay goes on through the wipe back to the menus, and ends once they show.
+    s.handedBack = endGameReplay;
+    return s;
+}();
 
 void startUp() {
     platform::initSystem();
@@ -87,11 +97,9 @@ void runProgram() {
             playLoadedReplay();
         } else {
             tidyReplayFolder();
-            currentMenu = MainMenu;
-            selectedItem = 0;
-            playIntro(drawMenu);  // starts the music and opens on the MainMenu
-            // "Quit", back on the MainMenu or the console's quit: the program ends.
-            runMenuLoop();
+            // The intro starts the music and opens on the menus; "Quit", back on the
+            // MainMenu or the console's quit end the program.
+            runMenusFromStart(playIntro);
         }
     } catch (const std::exception& e) {
         std::printf("Standard exception: %s\n", e.what());

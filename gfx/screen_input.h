@@ -22,11 +22,21 @@
 // How a screen ended, as it returns it to its caller, who decides what follows. A screen
 // hands over by returning; nothing is left in a flag for another screen's loop to read.
 enum class ScreenEnd {
-    None,          // nothing ended: a menu entry changed the menu or a setting, the menus go on
-    Ended,         // the screen ran its course and handed back to the menus (drawn, or on show)
+    None,      // nothing ended: a menu entry changed the menu or a setting, the menus go on
+    // The screen ran its course and is still on show: the menus close the curtain over it
+    // and open it on the menu that follows.
+    Ended,
+    // The screen ran its course and left the curtain closed (a game, behind its results):
+    // the menus draw the menu that follows and open the curtain on it.
+    EndedBehindCurtain,
+    // The screen was left at once (a quit event on the high scores): the menu that follows
+    // shows on the next frame, without the curtain.
+    Dismissed,
     Declined,      // a challenge level's objective was answered no: nothing was played
     Resume,        // the pause menu closes: back into the paused game
-    ToMainMenu,    // the pause menu's "Quit to Menu": the game is abandoned, the MainMenu shown
+    // The pause menu's "Quit to Menu": the game is abandoned for the MainMenu, which the pause
+    // menu shows before it returns; the screens that ran the game pass it on.
+    ToMainMenu,
     Quit,          // the console's quit event, where it ends the screen
     LeaveProgram,  // the player chose to leave: "Quit", or back on the MainMenu
 };

@@ -5,7 +5,9 @@
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
+#include "menus/curtain.h"
 #include "menus/menu_model.h"
+#include "menus/menu_table.h"
 #include "menus/options.h"
 #include "platform/platform.h"
 
@@ -14,9 +16,11 @@
 namespace {
 
 // One run of the loop, from its start to its return: how it is to end (None while it goes
-// on) and the run it was started inside. The innermost run is the one taking input.
+// on), whether it is the pause menu's, and the run it was started inside. The innermost
+// run is the one taking input.
 struct MenuRun {
     ScreenEnd end = ScreenEnd::None;
+    bool pause = false;
     MenuRun* outer = nullptr;
     int depth = 1;
 };
@@ -26,35 +30,88 @@ MenuRun* innermost = nullptr;
 // the menus whenever a screen hands back to them.
 HeldDirections menuHeld;
 
+// The menu the one on show was opened from (where the Options go back to).
+int openedFrom = MainMenu;
+
 MenuItem& selectedEntry() { return menus[currentMenu][selectedItem]; }
 
-// What an entry or the back button ran has ended: the menus go on as they are, or take
-// over anew from a screen that handed back to them, or this run ends with it.
-void settle(ScreenEnd end) {
+// Shows `menu`: the curtain closes, the menu is drawn with its first entry selected, the
+// curtain opens.
+void goToMenu(int menu) {
+    selectedItem = 0;
+    closeCurtain();
+    currentMenu = menu;
+    drawMenu();
+    openCurtain();
+}
+
+// A screen handed back: the menus take over anew, with nothing held.
+void takeOverAgain() {
+    menuHeld = HeldDirections{};
+    setStarView(MenuStarView);
+}
+
+// What an entry or the back button ran has ended: the menus go on as they are, or show the
+// menu that follows a screen, or this run ends with it.
+void settle(ScreenEnd end, int next) {
     switch (end) {
         case ScreenEnd::None:
         case ScreenEnd::Declined: break;
         case ScreenEnd::Ended:
-            menuHeld = HeldDirections{};
-            setStarView(MenuStarView);
+        case ScreenEnd::EndedBehindCurtain:
+        case ScreenEnd::Dismissed:
+            handBack(end, next);
+            takeOverAgain();
+            break;
+        case ScreenEnd::ToMainMenu:
+            if (innermost->pause) {
+                // "Quit to Menu": the MainMenu shows before the game behind is abandoned.
+                closeCurtain();
+                currentMenu = MainMenu;
+                selectedItem = 0;
+                drawMenu();
+                openCurtain();
+                innermost->end = end;
+            } else {
+                // A game abandoned from its pause menu, which showed the MainMenu already.
+                takeOverAgain();
+            }
             break;
         case ScreenEnd::Resume:
-        case ScreenEnd::ToMainMenu:
+            // The menus behind the game are the MainMenu's again: the pause menu's last
+            // frame moves its held selection on the MainMenu's entries.
+            currentMenu = MainMenu;
+            innermost->end = end;
+            break;
         case ScreenEnd::Quit:
         case ScreenEnd::LeaveProgram: innermost->end = end; break;
     }
 }
 
-void run(MenuAction action) {
-    if (!action) return;
+// An entry chosen, or the back button: its step or screen runs, then the menu it leads to
+// shows, or how the screen ended decides what follows.
+void choose(MenuAction action, int next) {
     platform::noteScreen(platform::Screen::Changing);
-    settle(action());
+    const ScreenEnd end = action ? action() : ScreenEnd::None;
+    if (end != ScreenEnd::None) return settle(end, next);
+    if (next == OpenedFrom) {
+        goToMenu(openedFrom);
+    } else if (next != StayOnMenu) {
+        openedFrom = currentMenu;
+        goToMenu(next);
+    }
 }
 
 // The selection is kept in range by drawMenu, which every frame runs before the events.
-void chooseEntry() { run(selectedEntry().action); }
+void chooseEntry() {
+    const MenuItem& entry = selectedEntry();
+    choose(entry.action, entry.next);
+}
 // START, X and Y: one step back.
-void goBack() { run(backAction[currentMenu]); }
+void goBack() {
+    const MenuChoice& back = menuRows[currentMenu].back;
+    choose(back.screen ? wiredScreens().*back.screen : back.step, back.next);
+}
 
 const ScreenKeys menuKeys = {
     &menuHeld,
@@ -81,7 +138,7 @@ const ScreenKeys menuKeys = {
 // One step of the held directions: up or down moves the selection (wrapping), right or left
 // changes an option's value (wrapping past either end).
 void stepHeldDirections() {
-    const int last = lastIndex[currentMenu];
+    const int last = lastIndex(currentMenu);
     if (menuHeld.up) {
         if (--selectedItem < 0) selectedItem = last;
     } else if (menuHeld.down) {
@@ -95,7 +152,8 @@ void stepHeldDirections() {
     if (value > item.max) value = item.min;
     else if (value < item.min) value = item.max;
     item.value = int(value);
-    if (currentMenu == OptionsMenu && item.isOption) changeOption(OptionsEntry(selectedItem));
+    const EntryRow& row = menuRows[currentMenu].entries[selectedItem];
+    if (item.isOption && row.onChange) row.onChange(OptionsEntry(selectedItem));
 }
 
 }  // namespace
@@ -109,7 +167,7 @@ void drawMenuItemText(SDL_Surface* dest, const MenuItem& item) {
 
 void drawMenu() {
     fillScreen(palette[0].dark);
-    const int last = lastIndex[currentMenu];
+    const int last = lastIndex(currentMenu);
     if (selectedItem > last) selectedItem = 0;
     else if (selectedItem < 0) selectedItem = last;
     stepStarfield();
@@ -121,7 +179,7 @@ void drawMenu() {
     blitRegion(pictures.menuMarkers[1], screen, 0, 0, x + w, y + 3, 22, 22);
     for (int i = 0; i <= last; ++i) drawMenuItemText(screen, menus[currentMenu][i]);
 
-    if (currentMenu == PauseMenu) {
+    if (menuRows[currentMenu].title == MenuTitle::Paused) {
         const char* title = "|| Paused ||";
         drawLargeText(screen, title, (platform::ScreenWidth - largeTextWidth(title)) / 2, 23, 255, 255, 255);
     } else {
@@ -129,8 +187,11 @@ void drawMenu() {
     }
 }
 
-ScreenEnd runMenuLoop() {
+namespace {
+
+ScreenEnd runMenus(bool pause) {
     MenuRun here;
+    here.pause = pause;
     here.outer = innermost;
     here.depth = innermost ? innermost->depth + 1 : 1;
     // Unlinked however the loop ends (leaving the program unwinds it under the harness).
@@ -161,4 +222,41 @@ ScreenEnd runMenuLoop() {
         setStarView(MenuStarView);  // an action may have left another view
         if (here.end != ScreenEnd::None) return here.end;
     }
+}
+
+}  // namespace
+
+ScreenEnd runMenuLoop() { return runMenus(false); }
+
+ScreenEnd runMenusFromStart(void (*openOn)(void (*drawMenu)())) {
+    currentMenu = MainMenu;
+    selectedItem = 0;
+    openOn(drawMenu);
+    return runMenuLoop();
+}
+
+ScreenEnd runPauseMenu() {
+    closeCurtain();
+    currentMenu = PauseMenu;
+    drawMenu();
+    openCurtain();
+    return runMenus(true);
+}
+
+void handBack(ScreenEnd end, int next) {
+    switch (end) {
+        case ScreenEnd::Ended:
+            closeCurtain();
+            // Once the curtain has closed over it, the screen is no longer what is on show.
+            platform::noteScreen(platform::Screen::Changing);
+            [[fallthrough]];
+        case ScreenEnd::EndedBehindCurtain:
+            currentMenu = next;
+            drawMenu();
+            openCurtain();
+            break;
+        case ScreenEnd::Dismissed: currentMenu = next; break;
+        default: return;
+    }
+    if (wiredScreens().handedBack) wiredScreens().handedBack();
 }

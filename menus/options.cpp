@@ -3,7 +3,6 @@
 #include "audio/audio.h"
 #include "gfx/assets.h"
 #include "gfx/splash.h"
-#include "menus/menu_actions.h"
 
 namespace {
 
@@ -25,9 +24,6 @@ void writeSpeed() { writeSaveFile(); }
 void reloadPictures() {
     if (!loadPictureSet()) showLoadFailure();
 }
-
-// The menu the OptionsMenu was opened from (the MainMenu or the PauseMenu).
-int optionsFrom = MainMenu;
 
 }  // namespace
 
@@ -73,19 +69,12 @@ void changeOption(OptionsEntry entry) {
     optionRows[entry].apply();
 }
 
-ScreenEnd openOptions() {
-    optionsFrom = currentMenu == PauseMenu ? PauseMenu : MainMenu;
-    goToMenu(OptionsMenu);
-    return ScreenEnd::None;
-}
-
 ScreenEnd saveSettings() {
     // What the volume and speed entries show is stored (the picture set is taken as it
     // changes).
     takeOptionEntry(VolumeEntry);
     takeOptionEntry(QuopSpeedEntry);
     writeSaveFile();
-    goToMenu(optionsFrom);
     return ScreenEnd::None;
 }
 
@@ -99,6 +88,5 @@ ScreenEnd resetSettings() {
 
 ScreenEnd leaveOptions() {
     takeOptionEntries();
-    goToMenu(optionsFrom);
     return ScreenEnd::None;
 }

@@ -3,8 +3,8 @@
 // kept by one table (the entry, its Settings field, the mapping between the two and what a
 // change does at once), and the OptionsMenu's actions.
 //
-// Owner: this module for the mapping and for where the Options go back to (the menu they
-// were opened from, set as they open). The settings are save/'s, the entries menu_model.h's.
+// Owner: this module for the mapping. The settings are save/'s, the entries menu_model.h's;
+// where the Options lead is the menus' table (menu_table.h).
 #include "gfx/screen_input.h"
 #include "menus/menu_model.h"
 #include "save/save_file.h"
@@ -35,15 +35,12 @@ void takeOptionEntry(OptionsEntry entry);
 // mixer gets the volume).
 void changeOption(OptionsEntry entry);
 
-// The OptionsMenu's actions and way back (each returns ScreenEnd::None: the menus go on).
-// Opens the OptionsMenu from the menu now current, which leaving them goes back to.
-ScreenEnd openOptions();
-// Takes the Volume and Quop Speed entries, stores the settings, and goes back where the
-// Options came from.
+// The OptionsMenu's actions and way back (each returns ScreenEnd::None: the menus go on,
+// back where the Options were opened from but after a reset).
+// Takes the Volume and Quop Speed entries and stores the settings.
 ScreenEnd saveSettings();
 // Quop speed 8, picture set 1, volume 128, in the settings and the entries; nothing is
 // written, reloaded or given to the mixer until the next change.
 ScreenEnd resetSettings();
-// Back on the OptionsMenu: takes the entries into the settings, stores nothing, and goes
-// back where the Options came from.
+// Back on the OptionsMenu: takes the entries into the settings and stores nothing.
 ScreenEnd leaveOptions();

@@ -7,7 +7,6 @@
 #include "gfx/starfield.h"
 #include "menus/curtain.h"
 #include "menus/menu_loop.h"
-#include "menus/menu_model.h"
 #include "modes/challenge_levels.h"
 #include "modes/game.h"
 #include "platform/platform.h"
@@ -86,15 +85,6 @@ void enterGrid() {
     leaving = ScreenEnd::None;
 }
 
-// X or Y: the SinglePlayerMenu.
-void leaveGrid() {
-    closeCurtain();
-    platform::noteScreen(platform::Screen::Changing);
-    currentMenu = SinglePlayerMenu;
-    drawMenu();
-    openCurtain();
-}
-
 }  // namespace
 
 int gridCursorLevel() { return levelUnderCursor(); }
@@ -109,10 +99,13 @@ ScreenEnd showLevelGrid() {
         if (levelChosen && levelState(levelUnderCursor()) != Locked) {
             const ScreenEnd level = playChallengeLevel(levelUnderCursor());
             // Abandoned through "Quit to Menu": the MainMenu is on the screen.
-            if (level == ScreenEnd::ToMainMenu) return ScreenEnd::Ended;
+            if (level == ScreenEnd::ToMainMenu) return level;
             // The level's set-up began a game: what was pressed on the grid before it is gone.
             leaving = ScreenEnd::None;
-            if (level == ScreenEnd::Ended) {
+            if (level != ScreenEnd::Declined) {
+                // The menus show after the results, as after every game; the grid closes
+                // the curtain over them again.
+                handBack(level);
                 enterGrid();
                 continue;
             }
@@ -121,8 +114,8 @@ ScreenEnd showLevelGrid() {
         if (levelChosen) setStarView(MenuStarView);
         stepVolume(200);
         if (repeatDue()) moveCursor();
-        if (leaving == ScreenEnd::Ended) leaveGrid();
-        // The console's quit leaves the program here as it does on the menus.
+        // X or Y hand back to the menus; the console's quit leaves the program here as it
+        // does on the menus.
         if (leaving != ScreenEnd::None) return leaving;
     }
 }

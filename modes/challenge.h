@@ -8,11 +8,11 @@
 // (modes/game.h). Progress is Records::challengeState (save/save_file.h).
 #include "gfx/screen_input.h"
 
-// The level grid, the "Challenge Mode" entry: runs until X or Y, back on the
-// SinglePlayerMenu (Ended), or a quit event, which leaves the program as on the menus
-// (Quit). A or B on a level that is not locked asks its objective and plays it; after its
-// results the grid starts afresh on level 1. A level abandoned through "Quit to Menu" ends
-// the grid on the MainMenu (Ended).
+// The level grid, the "Challenge Mode" entry: runs until X or Y (Ended), or a quit event,
+// which leaves the program as on the menus (Quit). A or B on a level that is not locked
+// asks its objective and plays it; after its results the menus show, as after every game,
+// and the grid starts afresh on level 1. A level abandoned through "Quit to Menu" ends the
+// grid on the MainMenu (ToMainMenu).
 ScreenEnd showLevelGrid();
 
 // The level under the grid's cursor, 1..25 (level 1 whenever the grid is entered).

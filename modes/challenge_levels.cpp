@@ -83,7 +83,7 @@ GameRules levelRules(int number) {
     }
     rules.survival = l.survival;
     // Won, the results name the level; every level ends back in FreePlay.
-    rules.won = number;
+    rules.won = levelCompleted(number);
     rules.other = ResultFailed;
     rules.modeAfter = FreePlay;
     return rules;

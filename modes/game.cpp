@@ -7,8 +7,6 @@
 #include "gfx/prompts.h"
 #include "gfx/starfield.h"
 #include "menus/curtain.h"
-#include "menus/menu_loop.h"
-#include "menus/menu_model.h"
 #include "modes/after_shot.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
@@ -77,10 +75,7 @@ void layOutGame(const ModeRow& mode, const GameRules& rules) {
 
 GameSetup modeGame(GameMode mode) { return {mode, 0, modeRows[mode].own}; }
 
-ScreenEnd playMode(GameMode mode) {
-    playGame(modeGame(mode));
-    return ScreenEnd::Ended;
-}
+ScreenEnd playMode(GameMode mode) { return playGame(modeGame(mode)); }
 
 ScreenEnd playGame(const GameSetup& game) {
     const ModeRow& mode = modeRows[game.mode];
@@ -124,11 +119,6 @@ ScreenEnd playGame(const GameSetup& game) {
     p.endFlag = 0;
     installMode(rules.modeAfter);
     if (rules.steps.afterResults) rules.steps.afterResults();
-    // The MainMenu shows through the opening curtain: the menus take over from here (a
-    // level's grid closes the curtain over it again).
-    currentMenu = MainMenu;
-    drawMenu();
-    openCurtain();
-    endGameReplay();
-    return ScreenEnd::Ended;
+    // The replay goes on through the menus' opening curtain, and ends once they show.
+    return ScreenEnd::EndedBehindCurtain;
 }

@@ -17,15 +17,16 @@ struct GameSetup {
 // A mode's own game, as its menu entry plays it.
 GameSetup modeGame(GameMode mode);
 
-// Lays out the board, runs the game to its end and shows the results, after which the
-// MainMenu shows through the opening curtain (a level's grid closes it again): Ended. The
-// pause menu's "Quit to Menu" abandons the game on the MainMenu, without results
-// (ToMainMenu); a level's objective answered no plays nothing (Declined). The game's replay
-// covers all of it.
+// Lays out the board, runs the game to its end and shows the results, and returns with the
+// curtain closed behind them (EndedBehindCurtain). The pause menu's "Quit to Menu" abandons
+// the game on the MainMenu, without results (ToMainMenu); a level's objective answered no
+// plays nothing (Declined). The game's replay covers all of it, and the menus' wipe after
+// the results too: whoever plays a game hands its end to the menus (menus/menu_loop.h,
+// handBack), whose step after the hand-back ends the replay.
 ScreenEnd playGame(const GameSetup& game);
 
-// A menu's entry for a mode: its own game, however it ends; the menus take over again
-// (Ended). playMode<FreePlay> and the like are the entries the menus' table binds.
+// A menu's entry for a mode: its own game, ended as playGame ends it, for the menus to
+// take over. playMode<FreePlay> and the like are the entries the menus' table binds.
 ScreenEnd playMode(GameMode mode);
 template <GameMode Mode>
 ScreenEnd playMode() {

@@ -32,8 +32,8 @@ void firstPlayerIsOne() { playState.currentPlayer = 1; }
 void fullMinute() { playState.timeLeft = 60; }
 
 void takePlayersFromTheMenu() {
-    playState.turnsLeft = menus[MultiPlayerMenu][1].value;
-    playState.playerCount = menus[MultiPlayerMenu][0].value;
+    playState.turnsLeft = multiPlayerEntry(TurnLimitEntry).value;
+    playState.playerCount = multiPlayerEntry(PlayersEntry).value;
     playState.currentPlayer = std::rand() % playState.playerCount + 1;
 }
 

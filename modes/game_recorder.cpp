@@ -202,8 +202,8 @@ void playBackNextGame(GamePlayback playback) {
 std::array<CarriedValue, CarriedValueCount> carriedValues() {
     PlayState& p = playState;
     return {{
-        {&ReplayStart::players, &menus[MultiPlayerMenu][0].value},
-        {&ReplayStart::turnLimit, &menus[MultiPlayerMenu][1].value},
+        {&ReplayStart::players, &multiPlayerEntry(PlayersEntry).value},
+        {&ReplayStart::turnLimit, &multiPlayerEntry(TurnLimitEntry).value},
         {&ReplayStart::currentPlayer, &p.currentPlayer},
         {&ReplayStart::playerCount, &p.playerCount},
         {&ReplayStart::survivalTime, &p.survivalTime},

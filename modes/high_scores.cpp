@@ -39,7 +39,8 @@ constexpr std::array<RecordLine, RecordCount> recordLines = {{
 // The screen's nine lines, built afresh when it opens: the title, then the records with
 // the values they had then.
 std::array<MenuItem, 9> lines;
-bool leaving = false;
+// How the screen is left, once it is: through the curtain, or at once (a quit event).
+ScreenEnd leaving = ScreenEnd::None;
 
 void buildLines() {
     lines = {};
@@ -70,12 +71,7 @@ void drawHighScores() {
     for (const MenuItem& line : lines) drawMenuItemText(screen, line);
 }
 
-void leave() {
-    closeCurtain();
-    drawMenu();
-    openCurtain();
-    leaving = true;
-}
+void leave() { leaving = ScreenEnd::Ended; }
 
 void eraseRecords() {
     for (const RecordField& r : recordTable) records.*r.field = 0;
@@ -99,8 +95,8 @@ const ScreenKeys highScoreKeys = {
         {Buttons::R, playRandomTrack},
     }),
     nullptr,
-    [] { leaving = true; },  // without the curtain
-    [] { return leaving; },  // what is still queued is the menus'
+    [] { leaving = ScreenEnd::Dismissed; },
+    [] { return leaving != ScreenEnd::None; },  // what is still queued is the menus'
 };
 
 }  // namespace
@@ -108,16 +104,14 @@ const ScreenKeys highScoreKeys = {
 ScreenEnd showHighScores() {
     closeCurtain();
     platform::noteScreen(platform::Screen::HighScores);
-    // The way back is to the MainMenu, with the curtain or (a quit event) without.
-    currentMenu = MainMenu;
     buildLines();
     drawHighScores();
     openCurtain();
-    leaving = false;
-    while (!leaving) {
+    leaving = ScreenEnd::None;
+    while (leaving == ScreenEnd::None) {
         drawHighScores();
         finishFrame();
         drainScreenEvents(highScoreKeys);
     }
-    return ScreenEnd::Ended;
+    return leaving;
 }

@@ -11,7 +11,6 @@
 #include "gfx/starfield.h"
 #include "menus/curtain.h"
 #include "menus/menu_loop.h"
-#include "menus/menu_model.h"
 #include "modes/game_recorder.h"
 #include "platform/buttons.h"
 #include "platform/platform.h"
@@ -145,11 +144,7 @@ void showObjective() {
 void pauseGame() {
     stopSecondTimer();
     writeSaveFile();
-    closeCurtain();
-    currentMenu = PauseMenu;
-    drawMenu();
-    openCurtain();
-    if (runMenuLoop() == ScreenEnd::ToMainMenu) {
+    if (runPauseMenu() == ScreenEnd::ToMainMenu) {
         abandoned = true;
         return;
     }
@@ -161,9 +156,6 @@ void pauseGame() {
 
 ScreenEnd returnToGame() {
     closeCurtain();
-    // The menus behind the game are the MainMenu's again: the pause menu's last frame
-    // moves its held selection on the MainMenu's entries.
-    currentMenu = MainMenu;
     setStarView(GameStarView);
     drawPlayFrame();
     openCurtain();
@@ -176,11 +168,4 @@ ScreenEnd resetGame() {
     return returnToGame();
 }
 
-ScreenEnd quitToMenu() {
-    closeCurtain();
-    currentMenu = MainMenu;
-    selectedItem = 0;
-    drawMenu();
-    openCurtain();
-    return ScreenEnd::ToMainMenu;
-}
+ScreenEnd quitToMenu() { return ScreenEnd::ToMainMenu; }

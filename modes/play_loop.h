@@ -25,7 +25,7 @@ void pauseGame();
 
 // The PauseMenu's entries. "Return to Game": the game back behind the curtain, the game
 // clock running again (Resume). "Reset Game": a fresh board, and back into the game.
-// "Quit to Menu": the MainMenu shown, the game abandoned (ToMainMenu).
+// "Quit to Menu": the game abandoned (ToMainMenu), the MainMenu shown by the pause menu.
 ScreenEnd returnToGame();
 ScreenEnd resetGame();
 ScreenEnd quitToMenu();

@@ -35,18 +35,24 @@ void figure(int value, int y) {
 }
 
 void drawHeadline(ResultCode code) {
-    char headline[32];
-    if (code >= 1 && code <= LevelCount) std::snprintf(headline, sizeof headline, "You completed level %i", code);
-    else if (code == ResultMultiPlayer) std::snprintf(headline, sizeof headline, "Results:");
-    else if (code == ResultOutOfTime) std::snprintf(headline, sizeof headline, "You ran out of time");
-    else if (code == ResultMissed) std::snprintf(headline, sizeof headline, "You missed");
-    else if (code == ResultFailed) std::snprintf(headline, sizeof headline, "You failed");
-    else std::snprintf(headline, sizeof headline, "Statistics:");
+    char headline[32] = "Statistics:";
+    switch (code.headline) {
+        case Headline::Statistics: break;
+        case Headline::MultiPlayer: std::snprintf(headline, sizeof headline, "Results:"); break;
+        case Headline::OutOfTime: std::snprintf(headline, sizeof headline, "You ran out of time"); break;
+        case Headline::Missed: std::snprintf(headline, sizeof headline, "You missed"); break;
+        case Headline::Failed: std::snprintf(headline, sizeof headline, "You failed"); break;
+        case Headline::LevelCompleted:
+            // A level number beyond the ladder heads no results: they are the statistics.
+            if (code.completedLevel() >= 1 && code.completedLevel() <= LevelCount)
+                std::snprintf(headline, sizeof headline, "You completed level %i", code.completedLevel());
+            break;
+    }
     textCentred(headline, 62);
 }
 
 void drawScores(ResultCode code) {
-    if (code != ResultMultiPlayer) {
+    if (code.headline != Headline::MultiPlayer) {
         text("score:", 22, 140);
         figure(gameScore(), 140);
         return;
@@ -69,8 +75,14 @@ void drawRank(ResultCode code) {
     text("Rank:", (50 - bodyTextWidth("Rank:")) / 2 + 248, 80);
 }
 
-// The lines below the box: a new high score, then the levels a completed level opens.
-void drawNews(ResultCode code) {
+// The levels a completed level opened, for the results to announce.
+struct OpenedLevels {
+    int level[4];
+    int count = 0;
+};
+
+// The lines below the box: a new high score, then the levels a completed level opened.
+void drawNews(const OpenedLevels& opened) {
     int lines = 0;
     if (playState.newHighScore >= 1) {
         const char* label = "New highscore: ";
@@ -81,18 +93,15 @@ void drawNews(ResultCode code) {
         text(number, x + bodyTextWidth(label), 165);
         lines = 1;
     }
-    if (code < 1 || code > LevelCount) return;
-    int opened[4];
-    const int count = completeLevel(code, opened);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < opened.count; ++i) {
         char line[32];
-        std::snprintf(line, sizeof line, "unlocked level: %i", opened[i]);
+        std::snprintf(line, sizeof line, "unlocked level: %i", opened.level[i]);
         textCentred(line, 165 + 18 * lines);
         lines += 1;
     }
 }
 
-void drawResults(ResultCode code) {
+void drawResults(ResultCode code, const OpenedLevels& opened) {
     blendRect(screen, 0, 0, 320, 240, palette[0].dark, 175);
     outline(20, 60, 300, 160);
     drawHeadline(code);
@@ -106,7 +115,7 @@ void drawResults(ResultCode code) {
     figure(int(playState.endSeconds - playState.startSeconds), 120);
     drawScores(code);
     drawRank(code);
-    drawNews(code);
+    drawNews(opened);
     text("Press <  to continue, SELECT to view game", 15, 220);
 }
 
@@ -188,7 +197,7 @@ void drawCredits() {
 
 const char* rankLetter(ResultCode code, int score) {
     if (score > 200) return "A";
-    if (code == ResultFailed || score < 0) return "F";
+    if (code.headline == Headline::Failed || score < 0) return "F";
     if (score > 100) return "B";
     return "C";
 }
@@ -233,10 +242,13 @@ void showCredits() {
 }
 
 void showResults(ResultCode code) {
-    drawResults(code);
+    OpenedLevels opened;
+    opened.count = completeLevel(code.completedLevel(), opened.level);
+    drawResults(code, opened);
     platform::presentFrame();
     writeSaveFile();
     if (waitForButton() == Choice::ViewBoard) viewFinalBoard();
-    if (code >= 1 && code <= LevelCount && allLevelsCompleted()) showCredits();
+    const int level = code.completedLevel();
+    if (level >= 1 && level <= LevelCount && allLevelsCompleted()) showCredits();
     writeSaveFile();
 }

@@ -4,17 +4,34 @@
 // opens; the view of the final board behind SELECT; and, once every challenge level is
 // completed, the congratulation and the credits.
 
-// What the results are headed with. A completed challenge level passes its number, 1..25.
-using ResultCode = int;
-constexpr ResultCode ResultStatistics = 0;    // "Statistics:"
-constexpr ResultCode ResultMultiPlayer = 26;  // "Results:", with every player's score
-constexpr ResultCode ResultOutOfTime = 32;    // "You ran out of time"
-constexpr ResultCode ResultMissed = 33;       // "You missed"
-constexpr ResultCode ResultFailed = -1;       // "You failed" (a challenge level)
+// What the results are headed with: a headline, and for a completed challenge level its
+// number. Never stored: a replay records the game, not its results.
+enum class Headline {
+    Statistics,      // "Statistics:"
+    MultiPlayer,     // "Results:", with every player's score
+    OutOfTime,       // "You ran out of time"
+    Missed,          // "You missed"
+    Failed,          // "You failed" (a challenge level)
+    LevelCompleted,  // "You completed level N"
+};
+struct ResultCode {
+    Headline headline = Headline::Statistics;
+    int level = 0;  // LevelCompleted: the level, 1..25
+    // The completed level, 1..25, or 0 for any other headline.
+    constexpr int completedLevel() const { return headline == Headline::LevelCompleted ? level : 0; }
+    constexpr bool operator==(const ResultCode& o) const { return headline == o.headline && level == o.level; }
+    constexpr bool operator!=(const ResultCode& o) const { return !(*this == o); }
+};
+constexpr ResultCode ResultStatistics{Headline::Statistics};
+constexpr ResultCode ResultMultiPlayer{Headline::MultiPlayer};
+constexpr ResultCode ResultOutOfTime{Headline::OutOfTime};
+constexpr ResultCode ResultMissed{Headline::Missed};
+constexpr ResultCode ResultFailed{Headline::Failed};
+constexpr ResultCode levelCompleted(int level) { return {Headline::LevelCompleted, level}; }
 
-// Draws the results over the closed curtain, stores the game, waits for a button (SELECT
-// first shows the final board), and returns with the curtain closed again. Marks a
-// completed challenge level and opens its locked neighbours; writes the save file twice.
+// Marks a completed challenge level and opens its locked neighbours, then draws the results
+// over the closed curtain, stores the game, waits for a button (SELECT first shows the
+// final board), and returns with the curtain closed again; writes the save file twice.
 void showResults(ResultCode code);
 
 // The rank of a game's score: "A" above 200 whatever happened, "F" for a failed challenge

@@ -7,8 +7,6 @@
 #include "gfx/screen_input.h"
 #include "gfx/starfield.h"
 #include "menus/curtain.h"
-#include "menus/menu_loop.h"
-#include "menus/menu_model.h"
 #include "modes/game_modes.h"
 #include "modes/play_loop.h"
 #include "modes/game_recorder.h"
@@ -186,10 +184,6 @@ ScreenEnd runTutorial() {
     skipTopic = false;
     tutorialTopic = 0;
     shownNumber = 0;
-    closeCurtain();
-    currentMenu = MainMenu;
-    drawMenu();
-    openCurtain();
-    endGameReplay();
+    // The replay goes on through the menus' wipe, and ends once they show.
     return ScreenEnd::Ended;
 }

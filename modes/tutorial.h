@@ -22,8 +22,8 @@ extern int tutorialTopic;
 const TutorialMessage& tutorialMessage();
 int tutorialMessageNumber();
 
-// The "Tutorial" entry: runs every topic from the first and hands back to the MainMenu,
-// shown through the opening curtain (Ended).
+// The "Tutorial" entry: runs every topic from the first and returns on its last frame
+// (Ended).
 ScreenEnd runTutorial();
 
 // One frame without presenting it: draw the board, its panel and the message band, handle

@@ -10,9 +10,9 @@
 #include "gfx/draw.h"
 #include "gfx/screen_input.h"
 #include "modes/high_scores.h"
-#include "menus/menu_actions.h"
 #include "menus/menu_loop.h"
 #include "menus/menu_model.h"
+#include "menus/menu_table.h"
 #include "menus/options.h"
 #include "modes/challenge.h"
 #include "modes/game.h"
@@ -230,7 +230,9 @@ TEST_F(MenuLoop, EachMenuWrapsBetweenItsFirstAndItsLastEntry) {
 }
 
 // Every filled entry as the rules write it. Entries with x -1 are centred on the screen and
-// as wide as their measuring text; an action of nullptr is an option's, which does nothing.
+// as wide as their measuring text. An entry runs its action (nullptr: none), then shows the
+// menu `next` leads to (for a screen, once it hands back); "Quit" leaves the program.
+constexpr MenuAction Leaves = nullptr;
 struct EntryRule {
     int menu, index;
     const char* label;
@@ -239,35 +241,37 @@ struct EntryRule {
     bool option;
     int min, max, builtIn;
     MenuAction action;
+    int next = StayOnMenu;
+    bool leaves = false;
 };
 
 TEST(MenuTable, EveryEntryAsTheRulesWriteIt) {
     // clang-format off
     const EntryRule rules[] = {
-        {MainMenu, 0, "Single Player", 100, 120, nullptr, false, 0, 0, 0, goToSinglePlayerMenu},
-        {MainMenu, 1, "Multi-Player", 105, 110, nullptr, false, 0, 0, 0, goToMultiPlayerMenu},
-        {MainMenu, 2, "High Scores", 111, 101, nullptr, false, 0, 0, 0, showHighScores},
-        {MainMenu, 3, "Options", 127, 65, nullptr, false, 0, 0, 0, openOptions},
-        {MainMenu, 4, "Quit", 141, 38, nullptr, false, 0, 0, 0, quitGame},
-        {SinglePlayerMenu, 0, "Challenge Mode", -1, 0, "Challenge Mode", false, 0, 0, 0, showLevelGrid},
-        {SinglePlayerMenu, 1, "Timer Mode", 112, 95, nullptr, false, 0, 0, 0, goToTimerMenu},
-        {SinglePlayerMenu, 2, "No-Miss Mode", -1, 0, "No-Miss Mode", false, 0, 0, 0, playMode<NoMiss>},
-        {SinglePlayerMenu, 3, "FreePlay", 122, 75, nullptr, false, 0, 0, 0, playMode<FreePlay>},
-        {SinglePlayerMenu, 4, "Tutorial", -1, 0, "Tutorial", false, 0, 0, 0, runTutorial},
-        {TimerMenu, 0, "Fixed Timer", 108, 103, nullptr, false, 0, 0, 0, playMode<FixedTimer>},
-        {TimerMenu, 1, "Relative Timer", 96, 128, nullptr, false, 0, 0, 0, playMode<RelativeTimer>},
+        {MainMenu, 0, "Single Player", 100, 120, nullptr, false, 0, 0, 0, nullptr, SinglePlayerMenu},
+        {MainMenu, 1, "Multi-Player", 105, 110, nullptr, false, 0, 0, 0, nullptr, MultiPlayerMenu},
+        {MainMenu, 2, "High Scores", 111, 101, nullptr, false, 0, 0, 0, showHighScores, MainMenu},
+        {MainMenu, 3, "Options", 127, 65, nullptr, false, 0, 0, 0, nullptr, OptionsMenu},
+        {MainMenu, 4, "Quit", 141, 38, nullptr, false, 0, 0, 0, Leaves, StayOnMenu, true},
+        {SinglePlayerMenu, 0, "Challenge Mode", -1, 0, "Challenge Mode", false, 0, 0, 0, showLevelGrid, SinglePlayerMenu},
+        {SinglePlayerMenu, 1, "Timer Mode", 112, 95, nullptr, false, 0, 0, 0, nullptr, TimerMenu},
+        {SinglePlayerMenu, 2, "No-Miss Mode", -1, 0, "No-Miss Mode", false, 0, 0, 0, playMode<NoMiss>, MainMenu},
+        {SinglePlayerMenu, 3, "FreePlay", 122, 75, nullptr, false, 0, 0, 0, playMode<FreePlay>, MainMenu},
+        {SinglePlayerMenu, 4, "Tutorial", -1, 0, "Tutorial", false, 0, 0, 0, runTutorial, MainMenu},
+        {TimerMenu, 0, "Fixed Timer", 108, 103, nullptr, false, 0, 0, 0, playMode<FixedTimer>, MainMenu},
+        {TimerMenu, 1, "Relative Timer", 96, 128, nullptr, false, 0, 0, 0, playMode<RelativeTimer>, MainMenu},
         {MultiPlayerMenu, 0, "Players: ", 112, 95, nullptr, true, 2, 6, 2, nullptr},
         {MultiPlayerMenu, 1, "Turn Limit: ", -1, 0, "Turn Limit:   ", true, 2, 50, 20, nullptr},
-        {MultiPlayerMenu, 2, "Start!", -1, 0, "Start !", false, 0, 0, 0, playMode<MultiPlayer>},
+        {MultiPlayerMenu, 2, "Start!", -1, 0, "Start !", false, 0, 0, 0, playMode<MultiPlayer>, MainMenu},
         {OptionsMenu, 0, "Quop Speed: ", 100, 120, nullptr, true, 1, 3, 1, nullptr},
         {OptionsMenu, 1, "Quop Set: ", -1, 0, "Quop Set:  ", true, 1, 2, 1, nullptr},
         {OptionsMenu, 2, "Volume: ", -1, 0, "Volume:    ", true, 0, 128, 90, nullptr},
-        {OptionsMenu, 3, "Save Settings", -1, 0, "Save Settings", false, 0, 0, 0, saveSettings},
+        {OptionsMenu, 3, "Save Settings", -1, 0, "Save Settings", false, 0, 0, 0, saveSettings, OpenedFrom},
         {OptionsMenu, 4, "Reset Settings", -1, 0, "Reset Settings", false, 0, 0, 0, resetSettings},
-        {PauseMenu, 0, "Return to Game", -1, 0, "Return to Game", false, 0, 0, 0, returnToGame},
-        {PauseMenu, 1, "Reset Game", -1, 0, "Reset Game", false, 0, 0, 0, resetGame},
-        {PauseMenu, 2, "Options", -1, 0, "Options", false, 0, 0, 0, openOptions},
-        {PauseMenu, 3, "Quit to Menu", -1, 0, "Quit to Menu", false, 0, 0, 0, quitToMenu},
+        {PauseMenu, 0, "Return to Game", -1, 0, "Return to Game", false, 0, 0, 0, returnToGame, MainMenu},
+        {PauseMenu, 1, "Reset Game", -1, 0, "Reset Game", false, 0, 0, 0, resetGame, MainMenu},
+        {PauseMenu, 2, "Options", -1, 0, "Options", false, 0, 0, 0, nullptr, OptionsMenu},
+        {PauseMenu, 3, "Quit to Menu", -1, 0, "Quit to Menu", false, 0, 0, 0, quitToMenu, MainMenu},
     };
     // clang-format on
     GameFolder folder;  // the font the centred entries are measured with
@@ -294,7 +298,13 @@ TEST(MenuTable, EveryEntryAsTheRulesWriteIt) {
             EXPECT_EQ(item.max, r.max);
             EXPECT_EQ(item.value, r.builtIn);
         } else {
-            EXPECT_EQ(item.action, r.action);
+            if (r.leaves) {
+                ASSERT_NE(item.action, nullptr);
+                EXPECT_EQ(item.action(), ScreenEnd::LeaveProgram);
+            } else {
+                EXPECT_EQ(item.action, r.action);
+            }
+            EXPECT_EQ(item.next, r.next);
         }
     }
 }
@@ -393,6 +403,35 @@ TEST_F(MenuLoop, LeavingTheOptionsGoesBackWhereTheyCameFrom) {
         EXPECT_EQ(settings.quopSpeed, 4);
         EXPECT_EQ(folder.readSaveFile() != saved, c.stored);
     }
+}
+
+// How a screen ended decides the wipe the menus run onto the menu that follows it, and
+// the step app/ wired in runs once that menu shows (a game's replay ends there).
+TEST(HandBack, EachEndRunsItsWipeOntoTheNextMenuThenTheWiredStep) {
+    struct Case {
+        ScreenEnd end;
+        int frames;  // the curtain closes in 9, opens in 11
+        int menuAfter;
+        bool stepRuns;
+    };
+    static int stepsRun;
+    MenuScreens screens;
+    screens.handedBack = [] { ++stepsRun; };
+    for (const Case c : {Case{ScreenEnd::Ended, 20, SinglePlayerMenu, true},
+                         Case{ScreenEnd::EndedBehindCurtain, 11, SinglePlayerMenu, true},
+                         Case{ScreenEnd::Dismissed, 0, SinglePlayerMenu, true},
+                         Case{ScreenEnd::Declined, 0, TimerMenu, false},
+                         Case{ScreenEnd::ToMainMenu, 0, TimerMenu, false}}) {
+        SCOPED_TRACE(int(c.end));
+        buildMenus(screens);
+        stepsRun = 0;
+        currentMenu = TimerMenu;
+        const headless::Result run = runOnBareMachine(headless::Script{}, [&c] { handBack(c.end, SinglePlayerMenu); });
+        EXPECT_EQ(run.framesPresented, c.frames);
+        EXPECT_EQ(currentMenu, c.menuAfter);
+        EXPECT_EQ(stepsRun, c.stepRuns ? 1 : 0);
+    }
+    buildGameMenus();
 }
 
 TEST_F(MenuLoop, BackGoesUpOneLevelAndQuitOnTheMainMenuLeavesTheProgram) {

@@ -131,7 +131,11 @@ TEST_F(Pause, ReturnToGameRestartsTheClockAndTheStarsFlyAsInTheGameBefore) {
     startPausedGame();
     choosePauseEntry(0);
     int timeAtReturn = 0;
-    player.then(inGame, [&] { timeAtReturn = playState.timeLeft; });
+    int menuBehindTheGame = -1;
+    player.then(inGame, [&] {
+        timeAtReturn = playState.timeLeft;
+        menuBehindTheGame = currentMenu;
+    });
     int frames = 0;
     player.then([&] { return inGame() && ++frames > 70; }, [&] {
         EXPECT_LT(playState.timeLeft, timeAtReturn) << "the clock runs again";
@@ -140,6 +144,7 @@ TEST_F(Pause, ReturnToGameRestartsTheClockAndTheStarsFlyAsInTheGameBefore) {
     });
     run();
     EXPECT_TRUE(player.done());
+    EXPECT_EQ(menuBehindTheGame, MainMenu) << "the menus behind a resumed game are the MainMenu's again";
     ASSERT_GT(before.expected, 20);
     EXPECT_GE(before.shown * 10, before.expected * 9) << before.shown << " of " << before.expected;
     ASSERT_GT(after.expected, 20);

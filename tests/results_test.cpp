@@ -27,10 +27,10 @@ TEST(Rank, ByScoreWithFailureAboveTwoHundredStillAnA) {
     const Case cases[] = {
         {ResultStatistics, 201, "A"}, {ResultStatistics, 200, "B"}, {ResultStatistics, 101, "B"},
         {ResultStatistics, 100, "C"}, {ResultStatistics, 0, "C"},   {ResultStatistics, -1, "F"},
-        {ResultFailed, 150, "F"},     {ResultFailed, 250, "A"},     {7, 0, "C"},
+        {ResultFailed, 150, "F"},     {ResultFailed, 250, "A"},     {levelCompleted(7), 0, "C"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(rankLetter(c.code, c.score), c.want) << "code " << c.code << ", score " << c.score;
+        EXPECT_STREQ(rankLetter(c.code, c.score), c.want) << "headline " << int(c.code.headline) << ", score " << c.score;
 }
 
 TEST(ChallengeProgress, ACompletedLevelOpensItsLockedNeighboursAboveRightBelowLeft) {
@@ -199,7 +199,7 @@ TEST_F(ResultsScreen, ACompletedLevelListsWhatItOpensUnderTheNewHighScore) {
             playState.newHighScore = c.newHighScore;
             playState.scores.fill(0);
             playState.currentPlayer = 1;
-            showResults(1);
+            showResults(levelCompleted(1));
         });
         player.attach(script, [&](int, bool idle) {
             if (idle && !shown) {
@@ -236,8 +236,8 @@ TEST_F(ResultsScreen, EachCodeShowsItsHeadlineAndItsLines) {
     };
     const Case cases[] = {
         {ResultStatistics, 1, "Statistics:", "score:"},
-        {1, 1, "You completed level 1", "score:"},
-        {25, 1, "You completed level 25", "score:"},
+        {levelCompleted(1), 1, "You completed level 1", "score:"},
+        {levelCompleted(25), 1, "You completed level 25", "score:"},
         {ResultMultiPlayer, 2, "Results:", "1P: 31 2P: 42"},
         {ResultMultiPlayer, 6, "Results:", "1P: 31 2P: 42 3P: 53 4P: 64 5P: 75 6P: 86"},
         {ResultOutOfTime, 1, "You ran out of time", "score:"},
@@ -296,10 +296,10 @@ TEST_F(ResultsScreen, OnlyACompletedLevelLeadsToTheCreditsWhenTheLadderIsDone) {
         bool credits;
     } cases[] = {
         {ResultStatistics, false}, {ResultFailed, false}, {ResultMultiPlayer, false},
-        {ResultOutOfTime, false},  {ResultMissed, false}, {25, true},
+        {ResultOutOfTime, false},  {ResultMissed, false}, {levelCompleted(25), true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(int(c.code.headline) * 100 + c.code.level);
         TearDown();
         headless::Script script;
         Player player;

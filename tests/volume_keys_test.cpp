@@ -106,7 +106,7 @@ TEST(VolumeKeys, AReleaseOnAnyScreenIsSeenAndTheNextScreenLeavesTheVolumeAlone) 
              auto showing = [&p] { return !p.idle(); };
              p.then([] { return onMenu(MainMenu); }, [&back] {
                  for (int level = 1; level <= LevelCount; ++level) levelState(level) = Completed;
-                 showResults(1);  // a level completed with all 25 done: the credits follow
+                 showResults(levelCompleted(1));  // a level completed with all 25 done: the credits follow
                  back = true;
              });
              p.then(waiting, [&p] { p.press(Buttons::VolUp); });
