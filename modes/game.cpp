@@ -71,6 +71,22 @@ void layOutGame(const ModeRow& mode, const GameRules& rules) {
     p.nextQuop.kind = std::rand() % 6 + 1;
 }
 
+// A game over by its own end: the clock stopped, the survival kept, the results shown
+// behind the closing curtain, and the mode the game leaves behind installed.
+void showTheResults(const ModeRow& mode, const GameRules& rules) {
+    PlayState& p = playState;
+    platform::noteScreen(platform::Screen::Results);
+    if (mode.clockSeconds) stopSecondTimer();
+    p.endSeconds = platform::wallClock();
+    if (mode.survivalTime == SurvivalTime::Counted) keepSurvival(rules);
+    const ResultCode code = p.endFlag == 2 ? rules.won : rules.other;
+    closeCurtain();
+    showResults(code);
+    p.endFlag = 0;
+    installMode(rules.modeAfter);
+    if (rules.steps.afterResults) rules.steps.afterResults();
+}
+
 }  // namespace
 
 GameSetup modeGame(GameMode mode) { return {mode, 0, modeRows[mode].own}; }
@@ -109,16 +125,7 @@ ScreenEnd playGame(const GameSetup& game) {
         endGameReplay();
         return ScreenEnd::ToMainMenu;
     }
-    platform::noteScreen(platform::Screen::Results);
-    if (mode.clockSeconds) stopSecondTimer();
-    p.endSeconds = platform::wallClock();
-    if (mode.survivalTime == SurvivalTime::Counted) keepSurvival(rules);
-    const ResultCode code = p.endFlag == 2 ? rules.won : rules.other;
-    closeCurtain();
-    showResults(code);
-    p.endFlag = 0;
-    installMode(rules.modeAfter);
-    if (rules.steps.afterResults) rules.steps.afterResults();
+    showTheResults(mode, rules);
     // The replay goes on through the menus' opening curtain, and ends once they show.
     return ScreenEnd::EndedBehindCurtain;
 }
