@@ -20,17 +20,46 @@ var Module = (function () {
     frames: 0, syncs: 0, syncErrors: 0, lastSyncError: '', persistent: false, ready: false,
   };
 
-  // -- The screen, scaled by the largest whole factor that fits, crisp -------------------
+  // -- The screen, scaled by whole device pixels, crisp ---------------------------------
+  // A game pixel is a whole number of the screen's own pixels (devicePixelRatio of them to
+  // a CSS pixel), the most that fit beside the touch controls: a phone of 3 device pixels
+  // to a CSS pixel gets 4 to a game pixel in landscape, where whole CSS pixels gave 3.
   var stage = document.getElementById('stage');
-  function fit() {
-    // The stage leaves room for the touch controls below the screen when upright.
+  // Where the picture may go, in CSS pixels: the stage, less the touch controls when they
+  // show (beside it in landscape, below it upright).
+  function freeArea() {
     var w = stage.clientWidth, h = stage.clientHeight;
-    var factor = Math.floor(Math.min(w / Width, h / Height));
+    var area = { left: 0, top: 0, width: w, height: h };
+    if (touch.hidden) return area;
+    var boxes = Array.prototype.map.call(touch.querySelectorAll('#stick, #face-buttons, #menu-buttons button'),
+                                         function (el) { return el.getBoundingClientRect(); });
+    var left = 0, right = w, bottom = h;
+    boxes.forEach(function (b) {
+      if (w > h) {
+        if (b.left + b.width / 2 < w / 2) left = Math.max(left, b.right);
+        else right = Math.min(right, b.left);
+      } else {
+        bottom = Math.min(bottom, b.top);
+      }
+    });
+    return { left: left, top: 0, width: Math.max(0, right - left), height: Math.max(0, bottom) };
+  }
+  function fit() {
+    var ratio = window.devicePixelRatio || 1;
+    var area = freeArea();
+    // (The small epsilon keeps 390 CSS pixels at 3 from counting as 1169.9999 device pixels.)
+    var factor = Math.floor(Math.min(area.width * ratio / Width, area.height * ratio / Height) + 1e-6);
     // A screen smaller than the console's still shows all of it, if not crisp.
-    var scale = factor >= 1 ? factor : Math.min(w / Width, h / Height);
-    canvas.style.width = Width * scale + 'px';
-    canvas.style.height = Height * scale + 'px';
+    var scale = factor >= 1 ? factor / ratio : Math.min(area.width / Width, area.height / Height);
+    var cssWidth = Width * scale, cssHeight = Height * scale;
+    // The corner on a whole device pixel too, or every pixel's edges would blur.
+    var snap = function (v) { return Math.round(v * ratio) / ratio; };
+    canvas.style.left = snap(area.left + (area.width - cssWidth) / 2) + 'px';
+    canvas.style.top = snap(area.top + (area.height - cssHeight) / 2) + 'px';
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = cssHeight + 'px';
     page.scale = scale;
+    page.devicePixelsPerPixel = factor >= 1 ? factor : scale * ratio;
   }
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
