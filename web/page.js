@@ -158,15 +158,21 @@ var Module = (function () {
       if (Object.keys(pressed).length || dir >= 0) startAudio();
     }
     Object.keys(padButtons).forEach(function (index) {
-      if (!!pressed[index] !== !!padHeld[index]) hold(padButtons[index], !!pressed[index]);
+      if (!!pressed[index] === !!padHeld[index]) return;
+      // A press that closes the help is the help's, and so is its release.
+      if (pressed[index] && closeHelpBy('pad')) padSwallowed[index] = true;
+      else if (!pressed[index] && padSwallowed[index]) delete padSwallowed[index];
+      else hold(padButtons[index], !!pressed[index]);
     });
     padHeld = pressed;
     if (dir !== padDirection) {
       hold(padDirection, false);
+      if (dir >= 0 && closeHelpBy('pad')) dir = -1;
       hold(dir, true);
       padDirection = dir;
     }
   }
+  var padSwallowed = {};
 
   // -- Touch: an on-screen stick and buttons, each finger on its own ---------------------
   var stick = document.getElementById('stick');
@@ -238,6 +244,51 @@ var Module = (function () {
   if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) showTouch();
   window.addEventListener('touchstart', function () { startAudio(); showTouch(); }, { passive: true });
   window.addEventListener('pointerdown', startAudio);
+
+  // -- Help: the controls, drawn by the page ------------------------------------------------
+  // The button beside the full-screen one shows the keys, the pad and the touch controls.
+  // Any key, pad button, click or tap closes them, and what closed them goes no further:
+  // Escape pressed to close the help must not leave the main menu behind it.
+  var helpButton = document.getElementById('help');
+  var helpPanel = document.getElementById('help-panel');
+  page.helpClosedBy = '';
+  function openHelp() {
+    helpPanel.hidden = false;
+    page.helpClosedBy = '';
+  }
+  // Closes the help if it shows: true when it did (and `how` took it away).
+  function closeHelpBy(how) {
+    if (helpPanel.hidden) return false;
+    helpPanel.hidden = true;
+    page.helpClosedBy = how;
+    helpButton.blur();
+    return true;
+  }
+  helpButton.addEventListener('click', function () {
+    if (!closeHelpBy('button')) openHelp();
+  });
+  helpPanel.addEventListener('pointerdown', function (event) {
+    event.preventDefault();
+    closeHelpBy('pointer');
+  });
+  // Before the game's own listener (this one runs as the event comes down to the page).
+  var keysClosing = {};
+  window.addEventListener('keydown', function (event) {
+    if (helpPanel.hidden) return;
+    if (event.key === 'Shift' || event.key === 'Control' || event.key === 'Alt' || event.key === 'Meta') return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    // (A key held since before the help opened repeats: that is no press to close it.)
+    if (event.repeat) return;
+    keysClosing[event.code] = true;
+    closeHelpBy('key');
+  }, true);
+  window.addEventListener('keyup', function (event) {
+    if (!keysClosing[event.code]) return;
+    delete keysClosing[event.code];
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }, true);
 
   // -- Sound: browsers let it start only after a touch or a key ---------------------------
   function startAudio() {
@@ -391,6 +442,77 @@ var Module = (function () {
     FS.chdir(Game);
   }
 
+  // -- Loading: the data file and the program, counted together ----------------------------
+  // Emscripten counts only the data file's bytes, and the program (the WebAssembly, about
+  // 1.9 MB) loads beside it: the count stood at its end for a second and more while the
+  // program still came. The page fetches the program itself, counts its bytes as they pass
+  // on to the compiler (which compiles them as they come), and says when it is starting.
+  var loading = { data: { loaded: 0, total: 0 }, program: { loaded: 0, total: 0, done: false } };
+  page.loading = loading;
+  // (Down, so that the count reaches the total only when everything has come.)
+  function megabytes(bytes) { return (Math.floor(bytes / 1e5) / 10).toFixed(1); }
+  function showLoading() {
+    if (page.ready || page.loadFailed) return;
+    var data = loading.data, program = loading.program;
+    var loaded = data.loaded + program.loaded;
+    if (data.total && data.loaded >= data.total && program.done) {
+      status.textContent = 'Starting…';
+    } else if (data.total && program.total) {
+      status.textContent = 'Loading ' + megabytes(loaded) + ' of ' + megabytes(data.total + program.total) + ' MB…';
+    } else {
+      // A server that does not say a size (or compresses the program): what has come.
+      status.textContent = loaded ? 'Loading ' + megabytes(loaded) + ' MB…' : 'Loading…';
+    }
+  }
+  // Emscripten's word on the data file: "Downloading data... (loaded/total)".
+  function setStatus(text) {
+    var counts = /\((\d+)\/(\d+)\)/.exec(text || '');
+    if (counts) {
+      loading.data.loaded = Number(counts[1]);
+      loading.data.total = Number(counts[2]);
+    }
+    showLoading();
+  }
+  function instantiateProgram(imports, receive) {
+    var program = loading.program;
+    function failed(error) {
+      page.loadFailed = true;
+      status.textContent = 'Quopz could not load: ' + error;
+    }
+    fetch('game.wasm', { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error('game.wasm: ' + response.status);
+      if (!response.headers.get('Content-Encoding')) program.total = Number(response.headers.get('Content-Length')) || 0;
+      // The compiler takes a stream only from a server that names it WebAssembly.
+      var streaming = typeof WebAssembly.instantiateStreaming === 'function' &&
+                      /application\/wasm/.test(response.headers.get('Content-Type') || '');
+      var counted = response;
+      if (response.body && typeof ReadableStream === 'function') {
+        var reader = response.body.getReader();
+        counted = new Response(new ReadableStream({
+          pull: function (controller) {
+            return reader.read().then(function (chunk) {
+              if (chunk.done) {
+                program.done = true;
+                controller.close();
+              } else {
+                program.loaded += chunk.value.byteLength;
+                controller.enqueue(chunk.value);
+              }
+              showLoading();
+            });
+          },
+        }), { headers: { 'Content-Type': 'application/wasm' } });
+      }
+      if (streaming) return WebAssembly.instantiateStreaming(counted, imports);
+      return counted.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+    }).then(function (result) {
+      program.done = true;
+      showLoading();
+      receive(result.instance, result.module);
+    }).catch(failed);
+    return {};  // the exports come to `receive`
+  }
+
   fit();
   (function poll() {
     pollGamepad();
@@ -405,7 +527,8 @@ var Module = (function () {
     onRuntimeInitialized: function () { linkAssets(); page.ready = true; status.textContent = ''; },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
-    setStatus: function (text) { if (!page.ready) status.textContent = text; },
+    setStatus: setStatus,
+    instantiateWasm: instantiateProgram,
     onAbort: function (what) { status.textContent = 'Quopz stopped: ' + what; },
     // The program's end (the console would go back to its launcher).
     onExit: function () { status.textContent = 'Quopz has ended. Reload the page to play again.'; },
