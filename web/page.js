@@ -449,8 +449,9 @@ var Module = (function () {
   // on to the compiler (which compiles them as they come), and says when it is starting.
   var loading = { data: { loaded: 0, total: 0 }, program: { loaded: 0, total: 0, done: false } };
   page.loading = loading;
-  // (Down, so that the count reaches the total only when everything has come.)
-  function megabytes(bytes) { return (Math.floor(bytes / 1e5) / 10).toFixed(1); }
+  // What has come rounded down and the total up, so that the count reaches the total only
+  // when everything has come.
+  function megabytes(bytes, round) { return (round(bytes / 1e5) / 10).toFixed(1); }
   function showLoading() {
     if (page.ready || page.loadFailed) return;
     var data = loading.data, program = loading.program;
@@ -458,10 +459,11 @@ var Module = (function () {
     if (data.total && data.loaded >= data.total && program.done) {
       status.textContent = 'Starting…';
     } else if (data.total && program.total) {
-      status.textContent = 'Loading ' + megabytes(loaded) + ' of ' + megabytes(data.total + program.total) + ' MB…';
+      status.textContent = 'Loading ' + megabytes(loaded, Math.floor) + ' of ' +
+                           megabytes(data.total + program.total, Math.ceil) + ' MB…';
     } else {
       // A server that does not say a size (or compresses the program): what has come.
-      status.textContent = loaded ? 'Loading ' + megabytes(loaded) + ' MB…' : 'Loading…';
+      status.textContent = loaded ? 'Loading ' + megabytes(loaded, Math.floor) + ' MB…' : 'Loading…';
     }
   }
   // Emscripten's word on the data file: "Downloading data... (loaded/total)".
