@@ -62,6 +62,13 @@ var Module = (function () {
     page.devicePixelsPerPixel = factor >= 1 ? factor : scale * ratio;
   }
   window.addEventListener('resize', fit);
+  // A window moved to a screen of another density, or zoomed, has another ratio.
+  (function watchRatio() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    if (!query.addEventListener) return;
+    query.addEventListener('change', function () { fit(); watchRatio(); }, { once: true });
+  })();
   document.addEventListener('fullscreenchange', fit);
 
   document.getElementById('fullscreen').addEventListener('click', function () {
@@ -272,9 +279,17 @@ var Module = (function () {
     closeHelpBy('pointer');
   });
   // Before the game's own listener (this one runs as the event comes down to the page).
+  // ? and F1 open it too; any key closes it.
   var keysClosing = {};
   window.addEventListener('keydown', function (event) {
-    if (helpPanel.hidden) return;
+    if (helpPanel.hidden) {
+      if ((event.key !== '?' && event.code !== 'F1') || event.ctrlKey || event.altKey || event.metaKey) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      keysClosing[event.code] = true;
+      openHelp();
+      return;
+    }
     if (event.key === 'Shift' || event.key === 'Control' || event.key === 'Alt' || event.key === 'Meta') return;
     event.preventDefault();
     event.stopImmediatePropagation();

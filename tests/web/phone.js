@@ -40,22 +40,32 @@ async function openAtMenu(browser, origin, viewport) {
   return { page, ok };
 }
 
-// Which of the main menu's five entries is selected, by its highlight: the entry whose band
-// (24 pixels apart from y 70) holds the most of the highlight's blue.
-const selection = (page) => page.evaluate(() => {
+// Which of a menu's five entries is selected, by its highlight: the entry whose band (24
+// pixels apart from y 70) holds the most of the highlight's blue. With the highlight's left
+// edge, which tells the main menu's first entry from the next menu's.
+const highlight = (page) => page.evaluate(() => {
   const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
+  const isBlue = (x, y) => {
+    const k = (y * 320 + x) * 4;
+    return d[k + 2] >= 80 && d[k] < 60 && d[k + 1] < 60;
+  };
   const blue = [0, 1, 2, 3, 4].map((i) => {
     let n = 0;
-    for (let y = 75 + 24 * i; y < 92 + 24 * i; y++) {
-      for (let x = 90; x < 230; x++) {
-        const k = (y * 320 + x) * 4;
-        if (d[k + 2] > 90 && d[k] < 60 && d[k + 1] < 60) n++;
-      }
-    }
+    for (let y = 75 + 24 * i; y < 92 + 24 * i; y++) for (let x = 60; x < 260; x++) if (isBlue(x, y)) n++;
     return n;
   });
-  return blue.indexOf(Math.max(...blue));
+  const index = blue.indexOf(Math.max(...blue));
+  // The first column of the band that is mostly blue (a star is a pixel or two).
+  const mostlyBlue = (x) => {
+    let n = 0;
+    for (let y = 75 + 24 * index; y < 92 + 24 * index; y++) if (isBlue(x, y)) n++;
+    return n >= 8;
+  };
+  let left = 60;
+  while (left < 260 && !mostlyBlue(left)) left++;
+  return { index, left };
 });
+const selection = async (page) => (await highlight(page)).index;
 
 const boxOf = (page, selector) => page.evaluate((s) => {
   const b = document.querySelector(s).getBoundingClientRect();
@@ -163,8 +173,20 @@ async function help(browser, origin, check, screens) {
   // leave the program, Enter choose Single Player, Down move the selection.
   const closers = [['Escape', () => page.keyboard.press('Escape')], ['Enter', () => page.keyboard.press('Enter')],
                    ['ArrowDown', () => page.keyboard.press('ArrowDown')],
-                   ['a click', () => page.mouse.click(400, 300)], ['the button', () => page.click('#help')]];
-  const before = await selection(page);
+                   ['a click', () => page.mouse.click(400, 300)], ['the button', () => page.click('#help')],
+                   ['the pad\'s south button', async () => {
+                     await page.evaluate(() => { window.fakePad.buttons[0].pressed = true; });
+                     await sleep(150);
+                     await page.evaluate(() => { window.fakePad.buttons[0].pressed = false; });
+                   }]];
+  // A gamepad in the standard mapping, its south button A (which would choose an entry).
+  await page.evaluate(() => {
+    const pad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    window.fakePad = pad;
+    navigator.getGamepads = () => [pad];
+  });
+  const before = await highlight(page);
   for (const [how, close] of closers) {
     await page.click('#help');
     const text = await page.evaluate(() => document.getElementById('help-panel').textContent);
@@ -177,14 +199,23 @@ async function help(browser, origin, check, screens) {
     }
     await close();
     await sleep(400);
-    const screen = await screenOf(page), now = await selection(page);
-    check(`help: ${how} closes it and goes no further`, opened && !(await shows()) && screen === MainMenu && now === before,
-          `opened ${opened}, screen ${screen}, selection ${before} -> ${now}`);
+    const screen = await screenOf(page), now = await highlight(page);
+    check(`help: ${how} closes it and goes no further`,
+          opened && !(await shows()) && screen === MainMenu && now.index === before.index && now.left === before.left,
+          `opened ${opened}, screen ${screen}, highlight ${JSON.stringify(before)} -> ${JSON.stringify(now)}`);
   }
+  // ? (Shift and /) opens it from the keyboard, and neither reaches the game.
+  await page.keyboard.press('?');
+  await sleep(300);
+  const byKey = await shows();
+  await page.keyboard.press('Escape');
+  await sleep(300);
+  check('help: ? opens it, Escape closes it, the game still at the main menu',
+        byKey && !(await shows()) && (await screenOf(page)) === MainMenu);
   // Closed, the keys reach the game again.
   await page.keyboard.press('ArrowDown');
   await sleep(400);
-  check('help: closed, the keys reach the game', (await selection(page)) === (before + 1) % 5);
+  check('help: closed, the keys reach the game', (await selection(page)) === (before.index + 1) % 5);
   await page.close();
 }
 
