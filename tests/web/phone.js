@@ -133,7 +133,8 @@ const whole = (v, ratio) => Math.abs(v - Math.round(v)) <= ratio / 64 + 1e-6;
 
 async function sizes(browser, origin, check, figures, screens) {
   for (const [name, viewport, least] of [['844 x 390 x 3', Phone, 0.75], ['390 x 844 x 3', Upright, 0.25],
-                                          ['1280 x 800', Laptop, 0.85]]) {
+                                          ['1280 x 800', Laptop, 0.85],
+                                          ['1280 x 800 x 1.25', { ...Laptop, deviceScaleFactor: 1.25 }, 0.85]]) {
     const { page } = await openAtMenu(browser, origin, viewport);
     const p = await picture(page);
     const factor = p.width / 320;
