@@ -10,8 +10,8 @@
 //    no timers and the game clock ticks at frame boundaries (clock.cpp).
 //  - A direction's push (its tap, its repeat) is timed in the game's frames, not in the
 //    browser's milliseconds: a browser holds the page's timers back after a touch and then
-//    runs the late frames back to back, and a tap timed in milliseconds lasted four frames
-//    and moved the menus twice.
+//    runs the late frames back to back, and a tap timed in milliseconds lasted three or four
+//    frames and moved the menus twice.
 //  - Leaving ends the program (the page says so); the page keeps data/ in IndexedDB.
 #include "platform/platform_state.h"
 #include "platform/web_canvas.h"
