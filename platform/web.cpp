@@ -8,6 +8,10 @@
 //  - The screens keep their blocking loops: SDL_Delay hands the browser its turn (ASYNCIFY,
 //    web/libs/sdl/SDL_webtimer.c). The browser gives the program one thread, so SDL starts
 //    no timers and the game clock ticks at frame boundaries (clock.cpp).
+//  - A direction's push (its tap, its repeat) is timed in the game's frames, not in the
+//    browser's milliseconds: a browser holds the page's timers back after a touch and then
+//    runs the late frames back to back, and a tap timed in milliseconds lasted three or four
+//    frames and moved the menus twice.
 //  - Leaving ends the program (the page says so); the page keeps data/ in IndexedDB.
 #include "platform/platform_state.h"
 #include "platform/web_canvas.h"
@@ -24,6 +28,11 @@ ReplayRequest replayRequest;
 namespace {
 
 bool audioReady = false;
+
+// The frames and frameless waits the game has gone through since the start: the clock
+// pushes are timed by, each one 1/30 s however late the browser ran it.
+unsigned framesWaited = 0;
+Uint32 frameClockMs() { return Uint32(framesWaited * 1000ULL / 30); }
 
 // Buttons from the page, waiting for the next takeWindowEvents. The page calls in while the
 // game sleeps in a wait, so this takes no memory and touches nothing of the game.
@@ -83,7 +92,7 @@ void presentFrame() {
 void toggleFullscreen() {}
 
 void takeWindowEvents() {
-    inputState.clockMs = nowMs();
+    inputState.clockMs = frameClockMs();
     // SDL's dummy driver has nothing to say to the console.
     SDL_Event raw;
     while (SDL_PollEvent(&raw)) {
@@ -92,8 +101,8 @@ void takeWindowEvents() {
     pageButtons.count = 0;
 }
 
-void frameWaitEnded() {}
-void idleWaitEnded() {}
+void frameWaitEnded() { ++framesWaited; }
+void idleWaitEnded() { ++framesWaited; }
 void noteAudio(AudioCue, int) {}
 
 void exitToLauncher() {

@@ -20,19 +20,55 @@ var Module = (function () {
     frames: 0, syncs: 0, syncErrors: 0, lastSyncError: '', persistent: false, ready: false,
   };
 
-  // -- The screen, scaled by the largest whole factor that fits, crisp -------------------
+  // -- The screen, scaled by whole device pixels, crisp ---------------------------------
+  // A game pixel is a whole number of the screen's own pixels (devicePixelRatio of them to
+  // a CSS pixel), the most that fit beside the touch controls: a phone of 3 device pixels
+  // to a CSS pixel gets 4 to a game pixel in landscape, where whole CSS pixels gave 3.
   var stage = document.getElementById('stage');
-  function fit() {
-    // The stage leaves room for the touch controls below the screen when upright.
+  // Where the picture may go, in CSS pixels: the stage, less the touch controls when they
+  // show (beside it in landscape, below it upright).
+  function freeArea() {
     var w = stage.clientWidth, h = stage.clientHeight;
-    var factor = Math.floor(Math.min(w / Width, h / Height));
+    var area = { left: 0, top: 0, width: w, height: h };
+    if (touch.hidden) return area;
+    var boxes = Array.prototype.map.call(touch.querySelectorAll('#stick, #face-buttons, #menu-buttons button'),
+                                         function (el) { return el.getBoundingClientRect(); });
+    var left = 0, right = w, bottom = h;
+    boxes.forEach(function (b) {
+      if (w > h) {
+        if (b.left + b.width / 2 < w / 2) left = Math.max(left, b.right);
+        else right = Math.min(right, b.left);
+      } else {
+        bottom = Math.min(bottom, b.top);
+      }
+    });
+    return { left: left, top: 0, width: Math.max(0, right - left), height: Math.max(0, bottom) };
+  }
+  function fit() {
+    var ratio = window.devicePixelRatio || 1;
+    var area = freeArea();
+    // (The small epsilon keeps 390 CSS pixels at 3 from counting as 1169.9999 device pixels.)
+    var factor = Math.floor(Math.min(area.width * ratio / Width, area.height * ratio / Height) + 1e-6);
     // A screen smaller than the console's still shows all of it, if not crisp.
-    var scale = factor >= 1 ? factor : Math.min(w / Width, h / Height);
-    canvas.style.width = Width * scale + 'px';
-    canvas.style.height = Height * scale + 'px';
+    var scale = factor >= 1 ? factor / ratio : Math.min(area.width / Width, area.height / Height);
+    var cssWidth = Width * scale, cssHeight = Height * scale;
+    // The corner on a whole device pixel too, or every pixel's edges would blur.
+    var snap = function (v) { return Math.round(v * ratio) / ratio; };
+    canvas.style.left = snap(area.left + (area.width - cssWidth) / 2) + 'px';
+    canvas.style.top = snap(area.top + (area.height - cssHeight) / 2) + 'px';
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = cssHeight + 'px';
     page.scale = scale;
+    page.devicePixelsPerPixel = factor >= 1 ? factor : scale * ratio;
   }
   window.addEventListener('resize', fit);
+  // A window moved to a screen of another density, or zoomed, has another ratio.
+  (function watchRatio() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    if (!query.addEventListener) return;
+    query.addEventListener('change', function () { fit(); watchRatio(); }, { once: true });
+  })();
   document.addEventListener('fullscreenchange', fit);
 
   document.getElementById('fullscreen').addEventListener('click', function () {
@@ -129,15 +165,21 @@ var Module = (function () {
       if (Object.keys(pressed).length || dir >= 0) startAudio();
     }
     Object.keys(padButtons).forEach(function (index) {
-      if (!!pressed[index] !== !!padHeld[index]) hold(padButtons[index], !!pressed[index]);
+      if (!!pressed[index] === !!padHeld[index]) return;
+      // A press that closes the help is the help's, and so is its release.
+      if (pressed[index] && closeHelpBy('pad')) padSwallowed[index] = true;
+      else if (!pressed[index] && padSwallowed[index]) delete padSwallowed[index];
+      else hold(padButtons[index], !!pressed[index]);
     });
     padHeld = pressed;
     if (dir !== padDirection) {
       hold(padDirection, false);
+      if (dir >= 0 && closeHelpBy('pad')) dir = -1;
       hold(dir, true);
       padDirection = dir;
     }
   }
+  var padSwallowed = {};
 
   // -- Touch: an on-screen stick and buttons, each finger on its own ---------------------
   var stick = document.getElementById('stick');
@@ -209,6 +251,59 @@ var Module = (function () {
   if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) showTouch();
   window.addEventListener('touchstart', function () { startAudio(); showTouch(); }, { passive: true });
   window.addEventListener('pointerdown', startAudio);
+
+  // -- Help: the controls, drawn by the page ------------------------------------------------
+  // The button beside the full-screen one shows the keys, the pad and the touch controls.
+  // Any key, pad button, click or tap closes them, and what closed them goes no further:
+  // Escape pressed to close the help must not leave the main menu behind it.
+  var helpButton = document.getElementById('help');
+  var helpPanel = document.getElementById('help-panel');
+  page.helpClosedBy = '';
+  function openHelp() {
+    helpPanel.hidden = false;
+    page.helpClosedBy = '';
+  }
+  // Closes the help if it shows: true when it did (and `how` took it away).
+  function closeHelpBy(how) {
+    if (helpPanel.hidden) return false;
+    helpPanel.hidden = true;
+    page.helpClosedBy = how;
+    helpButton.blur();
+    return true;
+  }
+  helpButton.addEventListener('click', function () {
+    if (!closeHelpBy('button')) openHelp();
+  });
+  helpPanel.addEventListener('pointerdown', function (event) {
+    event.preventDefault();
+    closeHelpBy('pointer');
+  });
+  // Before the game's own listener (this one runs as the event comes down to the page).
+  // ? and F1 open it too; any key closes it.
+  var keysClosing = {};
+  window.addEventListener('keydown', function (event) {
+    if (helpPanel.hidden) {
+      if ((event.key !== '?' && event.code !== 'F1') || event.ctrlKey || event.altKey || event.metaKey) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      keysClosing[event.code] = true;
+      openHelp();
+      return;
+    }
+    if (event.key === 'Shift' || event.key === 'Control' || event.key === 'Alt' || event.key === 'Meta') return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    // (A key held since before the help opened repeats: that is no press to close it.)
+    if (event.repeat) return;
+    keysClosing[event.code] = true;
+    closeHelpBy('key');
+  }, true);
+  window.addEventListener('keyup', function (event) {
+    if (!keysClosing[event.code]) return;
+    delete keysClosing[event.code];
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }, true);
 
   // -- Sound: browsers let it start only after a touch or a key ---------------------------
   function startAudio() {
@@ -362,6 +457,79 @@ var Module = (function () {
     FS.chdir(Game);
   }
 
+  // -- Loading: the data file and the program, counted together ----------------------------
+  // Emscripten counts only the data file's bytes, and the program (the WebAssembly, about
+  // 1.9 MB) loads beside it: the count stood at its end for a second and more while the
+  // program still came. The page fetches the program itself, counts its bytes as they pass
+  // on to the compiler (which compiles them as they come), and says when it is starting.
+  var loading = { data: { loaded: 0, total: 0 }, program: { loaded: 0, total: 0, done: false } };
+  page.loading = loading;
+  // What has come rounded down and the total up, so that the count reaches the total only
+  // when everything has come.
+  function megabytes(bytes, round) { return (round(bytes / 1e5) / 10).toFixed(1); }
+  function showLoading() {
+    if (page.ready || page.loadFailed) return;
+    var data = loading.data, program = loading.program;
+    var loaded = data.loaded + program.loaded;
+    if (data.total && data.loaded >= data.total && program.done) {
+      status.textContent = 'Starting…';
+    } else if (data.total && program.total) {
+      status.textContent = 'Loading ' + megabytes(loaded, Math.floor) + ' of ' +
+                           megabytes(data.total + program.total, Math.ceil) + ' MB…';
+    } else {
+      // A server that does not say a size (or compresses the program): what has come.
+      status.textContent = loaded ? 'Loading ' + megabytes(loaded, Math.floor) + ' MB…' : 'Loading…';
+    }
+  }
+  // Emscripten's word on the data file: "Downloading data... (loaded/total)".
+  function setStatus(text) {
+    var counts = /\((\d+)\/(\d+)\)/.exec(text || '');
+    if (counts) {
+      loading.data.loaded = Number(counts[1]);
+      loading.data.total = Number(counts[2]);
+    }
+    showLoading();
+  }
+  function instantiateProgram(imports, receive) {
+    var program = loading.program;
+    function failed(error) {
+      page.loadFailed = true;
+      status.textContent = 'Quopz could not load: ' + error;
+    }
+    fetch('game.wasm', { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error('game.wasm: ' + response.status);
+      if (!response.headers.get('Content-Encoding')) program.total = Number(response.headers.get('Content-Length')) || 0;
+      // The compiler takes a stream only from a server that names it WebAssembly.
+      var streaming = typeof WebAssembly.instantiateStreaming === 'function' &&
+                      /application\/wasm/.test(response.headers.get('Content-Type') || '');
+      var counted = response;
+      if (response.body && typeof ReadableStream === 'function') {
+        var reader = response.body.getReader();
+        counted = new Response(new ReadableStream({
+          pull: function (controller) {
+            return reader.read().then(function (chunk) {
+              if (chunk.done) {
+                program.done = true;
+                controller.close();
+              } else {
+                program.loaded += chunk.value.byteLength;
+                controller.enqueue(chunk.value);
+              }
+              showLoading();
+            });
+          },
+        }), { headers: { 'Content-Type': 'application/wasm' } });
+      }
+      if (streaming) return WebAssembly.instantiateStreaming(counted, imports);
+      return counted.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+    }).then(function (result) {
+      program.done = true;
+      showLoading();
+      receive(result.instance, result.module);
+    }).catch(failed);
+    return {};  // the exports come to `receive`
+  }
+
   fit();
   (function poll() {
     pollGamepad();
@@ -376,7 +544,8 @@ var Module = (function () {
     onRuntimeInitialized: function () { linkAssets(); page.ready = true; status.textContent = ''; },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
-    setStatus: function (text) { if (!page.ready) status.textContent = text; },
+    setStatus: setStatus,
+    instantiateWasm: instantiateProgram,
     onAbort: function (what) { status.textContent = 'Quopz stopped: ' + what; },
     // The program's end (the console would go back to its launcher).
     onExit: function () { status.textContent = 'Quopz has ended. Reload the page to play again.'; },

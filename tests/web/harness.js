@@ -22,7 +22,7 @@ function serve(folder) {
       return;
     }
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-store' });
+                         'Content-Length': fs.statSync(file).size, 'Cache-Control': 'no-store' });
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));

@@ -10,6 +10,8 @@
 //    of play (its frame rate and busy share), START pauses, a gamepad and the touch screen
 //    reach the game, sound after the first key, the picture set changes in Options, the
 //    save and the picture set survive a reload, leaving ends the program.
+//  - The game's page on a phone and for a new player (phone.js): stick taps, the picture's
+//    size in device pixels, the help, the loading text.
 // Prints one line per check and "N passed, N failed" at the end; exits 1 on any failure.
 //
 //   node run.js BUILD_WEB WALK   (BUILD_WEB: build-web, with proof/ from web/proof/build.sh,
@@ -20,6 +22,7 @@
 const fs = require('fs');
 const path = require('path');
 const { serve, launch } = require('./harness');
+const { runPhone } = require('./phone');
 
 const buildWeb = path.resolve(process.argv[2] || path.join(__dirname, '../../build-web'));
 const proofDir = path.join(buildWeb, 'proof');
@@ -513,14 +516,15 @@ async function runGame(browser, figures) {
   const figures = {};
   const { browser, cleanup } = await launch();
   try {
-    // QUOPZ_WEB_PARTS=proof,check,game (the default) chooses the parts that run.
-    const parts = (process.env.QUOPZ_WEB_PARTS || 'proof,check,game').split(',');
+    // QUOPZ_WEB_PARTS=proof,check,game,phone (the default) chooses the parts that run.
+    const parts = (process.env.QUOPZ_WEB_PARTS || 'proof,check,game,phone').split(',');
     if (parts.includes('proof')) {
       for (const variant of ['asyncify', 'loop']) await runVariant(variant, browser, figures);
       await runWithoutStorage(browser);
     }
     if (parts.includes('check')) await runCheck(browser, figures);
     if (parts.includes('game')) await runGame(browser, figures);
+    if (parts.includes('phone')) await runPhone(browser, buildWeb, check, figures);
   } catch (e) {
     check('the run finished', false, e.stack || String(e));
   } finally {
