@@ -20,6 +20,7 @@
 const fs = require('fs');
 const path = require('path');
 const { serve, launch } = require('./harness');
+const { runKeep } = require('./keep');
 
 const buildWeb = path.resolve(process.argv[2] || path.join(__dirname, '../../build-web'));
 const proofDir = path.join(buildWeb, 'proof');
@@ -497,11 +498,11 @@ async function runGame(browser, figures) {
         pixelsApart(reloaded, setTwo) < LogoSame && pixelsApart(reloaded, setOne) > LogoOther,
         `${pixelsApart(reloaded, setTwo)} pixels from set 2's logo, ${pixelsApart(reloaded, setOne)} from set 1's`);
 
-  // START on the main menu leaves; the page says so.
+  // START on the main menu leaves; the page says so (and offers to play again, keep.js).
   await tap(page, 'Escape');
-  await page.waitForFunction(() => /ended/.test(document.getElementById('status').textContent),
+  await page.waitForFunction(() => /ended/.test(document.getElementById('notice-text').textContent),
                              { timeout: 10000 }).catch(() => {});
-  const status = await page.evaluate(() => document.getElementById('status').textContent);
+  const status = await page.evaluate(() => document.getElementById('notice-text').textContent);
   check('game: leaving ends the program and the page says so', /ended/.test(status), status);
   check('game: nothing fetched from elsewhere', elsewhere.length === 0, elsewhere.join(' '));
   check('game: no page errors', errors.length === 0, errors.join(' | '));
@@ -513,14 +514,15 @@ async function runGame(browser, figures) {
   const figures = {};
   const { browser, cleanup } = await launch();
   try {
-    // QUOPZ_WEB_PARTS=proof,check,game (the default) chooses the parts that run.
-    const parts = (process.env.QUOPZ_WEB_PARTS || 'proof,check,game').split(',');
+    // QUOPZ_WEB_PARTS=proof,check,game,keep (the default) chooses the parts that run.
+    const parts = (process.env.QUOPZ_WEB_PARTS || 'proof,check,game,keep').split(',');
     if (parts.includes('proof')) {
       for (const variant of ['asyncify', 'loop']) await runVariant(variant, browser, figures);
       await runWithoutStorage(browser);
     }
     if (parts.includes('check')) await runCheck(browser, figures);
     if (parts.includes('game')) await runGame(browser, figures);
+    if (parts.includes('keep')) await runKeep(browser, check, buildWeb, walkDir, figures);
   } catch (e) {
     check('the run finished', false, e.stack || String(e));
   } finally {
