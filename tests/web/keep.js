@@ -101,12 +101,20 @@ async function twoTabs(browser, check, buildWeb, walkDir, figures) {
   const walked = await waitFor(a, () => window.quopzPage.run === 'ended', undefined, 120000);
   figures['two tabs: the walk in tab A'] = { seconds: (Date.now() - began) / 1000 };
   const stateA = await a.evaluate(() => Module._check_state());
+  // The grid after the level, as the desktop's walk showed it.
+  const won = await a.evaluate(() => {
+    if (Module._check_frames() !== 1) return null;
+    const at = Module._check_pixels(0), pitch = Module._check_pitch(0), out = [];
+    for (let y = 0; y < 240; y++) out.push(...Module.HEAPU8.subarray(at + y * pitch, at + y * pitch + 640));
+    return out;
+  });
+  const wonSame = !!won && Buffer.from(won).equals(fs.readFileSync(path.join(walkDir, 'won.rgb565')));
   const saveA = await saveLines(a);
   const replaysA = await ownFiles(a, 'replays');
   check('two tabs: tab A set Quop Speed 3 and won level 1 (levels 2 and 6 open)',
-        walked && stateA === 1 && saveA[Line.speed] === '8' && saveA[Line.level(1)] === '2' &&
+        walked && stateA === 1 && wonSame && saveA[Line.speed] === '8' && saveA[Line.level(1)] === '2' &&
         saveA[Line.level(2)] === '1' && saveA[Line.level(6)] === '1' && Object.keys(replaysA).length >= 2,
-        `walk ${stateA}, speed ${saveA[Line.speed]}, levels 1 2 6: ${[1, 2, 6].map((n) => saveA[Line.level(n)])}, ` +
+        `walk ${stateA}, grid ${wonSame ? 'as' : 'not as'} on the desktop, speed ${saveA[Line.speed]}, levels 1 2 6: ${[1, 2, 6].map((n) => saveA[Line.level(n)])}, ` +
         `replays ${Object.keys(replaysA).join(' ')}`);
 
   // B takes the game back: it starts afresh from what A stored.

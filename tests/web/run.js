@@ -231,8 +231,16 @@ async function runVariant(variant, browser, figures) {
   await waitFrames(page, 5);
   const s4 = await page.evaluate(() => Module._proof_saves());
   check(name('data/ survives a reload'), s4 === s3, `${s3} saved, ${s4} read back`);
-  const stored = await page.evaluate(() => Module.FS.readdir('/store/data').filter((n) => n[0] !== '.'));
-  check(name('IndexedDB keeps only the files the program wrote'), stored.join() === 'save.txt', stored.join());
+  // (One record a file, keyed as emscripten's IDBFS keys them.)
+  const stored = await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/store');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => { open.result.close(); resolve(keys.result.map(String)); };
+    };
+  }));
+  check(name('IndexedDB keeps only the files the program wrote'), stored.join() === '/store/data/save.txt', stored.join());
 
   check(name('nothing fetched from elsewhere'), elsewhere.length === 0, elsewhere.join(' '));
   check(name('no page errors'), errors.length === 0, errors.join(' | '));
