@@ -10,6 +10,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { spawnSync } = require('child_process');
 const { serve } = require('./harness');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -222,7 +223,7 @@ function clockAndVisibility() {
 // A Fixed Timer game (a minute) hidden, then frozen: each time the pause menu opens, and
 // though two minutes pass on the page's clock, the game goes on afterwards. Hidden on the
 // main menu, nothing changes.
-async function hiddenPage(browser, check, buildWeb) {
+async function hiddenPage(browser, check, buildWeb, desktop) {
   const server = await serve(path.join(buildWeb, 'site'));
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
@@ -273,6 +274,18 @@ async function hiddenPage(browser, check, buildWeb) {
   const goingOn = await shown(page);
   check('frozen page: the game pauses, and the clock does not jump on waking',
         frozen && Math.floor(goingOn / 10) === Screens.Game, `paused ${frozen}, after resuming ${goingOn}`);
+
+  // The game left as a tab taking it over makes it leave (webLeave): its replay, the hidden
+  // page's pauses among its presses, verifies on the desktop.
+  await page.evaluate(() => Module._webLeave());
+  await waitFor(page, () => window.quopzPage.run === 'ended');
+  const replay = await page.evaluate(() => Array.from(Module.FS.readFile('/game/replays/last.qrp')));
+  const file = path.join(os.tmpdir(), `quopz-hidden-${process.pid}.qrp`);
+  fs.writeFileSync(file, Buffer.from(replay));
+  const verdict = spawnSync(desktop, ['--verify', file], { encoding: 'utf8', env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+  fs.rmSync(file, { force: true });
+  check('hidden page: the replay of the paused game verifies on the desktop', verdict.status === 0,
+        `status ${verdict.status}: ${(verdict.stdout + verdict.stderr).trim()}`);
   check('hidden page: no page errors', errors.length === 0, errors.join(' | '));
   await context.close();
   server.close();
@@ -347,9 +360,10 @@ async function installOffline(browser, check, buildWeb, figures) {
   fs.rmSync(folder, { recursive: true, force: true });
 }
 
-async function runKeep(browser, check, buildWeb, walkDir, figures) {
+// `desktop`: the desktop's quopz, which verifies the page's replays.
+async function runKeep(browser, check, buildWeb, walkDir, desktop, figures) {
   await playAgain(browser, check, buildWeb);
-  await hiddenPage(browser, check, buildWeb);
+  await hiddenPage(browser, check, buildWeb, desktop);
   await installOffline(browser, check, buildWeb, figures);
   await twoTabs(browser, check, buildWeb, walkDir, figures);
 }

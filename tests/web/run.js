@@ -12,9 +12,10 @@
 //    save and the picture set survive a reload, leaving ends the program.
 // Prints one line per check and "N passed, N failed" at the end; exits 1 on any failure.
 //
-//   node run.js BUILD_WEB WALK   (BUILD_WEB: build-web, with proof/ from web/proof/build.sh,
-//                                 site/ and check/ from scripts/web.sh --check; WALK: the
-//                                 folder quopz_web_walk wrote)
+//   node run.js BUILD_WEB WALK QUOPZ   (BUILD_WEB: build-web, with proof/ from
+//                                 web/proof/build.sh, site/ and check/ from scripts/web.sh
+//                                 --check; WALK: the folder quopz_web_walk wrote; QUOPZ: the
+//                                 desktop's program, which verifies the page's replays)
 'use strict';
 
 const fs = require('fs');
@@ -25,6 +26,7 @@ const { runKeep } = require('./keep');
 const buildWeb = path.resolve(process.argv[2] || path.join(__dirname, '../../build-web'));
 const proofDir = path.join(buildWeb, 'proof');
 const walkDir = path.resolve(process.argv[3] || path.join(buildWeb, 'walk'));
+const desktop = path.resolve(process.argv[4] || path.join(buildWeb, '../build/quopz'));
 const Width = 320, Height = 240;
 let passed = 0, failed = 0;
 
@@ -530,7 +532,7 @@ async function runGame(browser, figures) {
     }
     if (parts.includes('check')) await runCheck(browser, figures);
     if (parts.includes('game')) await runGame(browser, figures);
-    if (parts.includes('keep')) await runKeep(browser, check, buildWeb, walkDir, figures);
+    if (parts.includes('keep')) await runKeep(browser, check, buildWeb, walkDir, desktop, figures);
   } catch (e) {
     check('the run finished', false, e.stack || String(e));
   } finally {
