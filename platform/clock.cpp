@@ -44,9 +44,10 @@ struct Pace {
 // waits, once they are due on the wall clock.
 bool ticksOnMainThread = false;
 Uint32 nextTickMs = 0;
+bool ticksHeld = false;  // holdDueTicks, until the ticker stops or starts
 
 void landDueTicks() {
-    if (!ticksOnMainThread) return;
+    if (!ticksOnMainThread || ticksHeld) return;
     while (TickFunction tick = tickerState.tick.load()) {
         if (Sint32(SDL_GetTicks() - nextTickMs) < 0) break;
         nextTickMs += 1000;
@@ -180,6 +181,8 @@ void idleWait() {
     watcherFrame();
 }
 
+void holdDueTicks() { ticksHeld = true; }
+
 void startSecondTicker(TickFunction tick) {
     stopSecondTicker();
     tickerState.tick = tick;
@@ -192,6 +195,7 @@ void startSecondTicker(TickFunction tick) {
 void stopSecondTicker() {
     // Cleared before the timer goes (see onTimer).
     tickerState.tick = nullptr;
+    ticksHeld = false;
     if (tickerState.timer) SDL_RemoveTimer(tickerState.timer);
     tickerState.timer = nullptr;
 }

@@ -68,6 +68,10 @@ struct TickerState {
 // Runs `tick` as a landing of the ticker (on the timer thread, or on the main thread under
 // the harness).
 void landTick(TickFunction tick);
+// The page, hidden or frozen, has sent START to pause the game: the ticks that come due on
+// the main thread before the game takes it wait (a frozen page wakes with every second it
+// was away due at once). Holds until the ticker next stops or starts, as the pause does.
+void holdDueTicks();
 
 extern WindowState windowState;  // screen.cpp
 extern InputState inputState;

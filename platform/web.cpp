@@ -12,7 +12,10 @@
 //    browser's milliseconds: a browser holds the page's timers back after a touch and then
 //    runs the late frames back to back, and a tap timed in milliseconds lasted three or four
 //    frames and moved the menus twice.
-//  - Leaving ends the program (the page says so); the page keeps data/ in IndexedDB.
+//  - Leaving ends this run of the program: the page stores what it wrote and offers to play
+//    again, with a fresh instance of the module (the page is the console's launcher). The
+//    page asks the game to leave when another tab takes the game over (webLeave), and to
+//    pause when it is hidden or frozen during a game (webPause).
 #include "platform/platform_state.h"
 #include "platform/web_canvas.h"
 
@@ -43,6 +46,10 @@ struct PageButtons {
     int count = 0;
 };
 PageButtons pageButtons;
+
+// The page asked the program to leave (another tab takes over): taken at the next look at
+// the buttons, as the desktop takes a window's second close request.
+bool leaveAsked = false;
 
 }  // namespace
 
@@ -99,6 +106,11 @@ void takeWindowEvents() {
     }
     for (int i = 0; i < pageButtons.count; ++i) holdButton(pageButtons.button[i], pageButtons.down[i]);
     pageButtons.count = 0;
+    if (leaveAsked) {
+        leaveAsked = false;
+        logLeave();
+        quit();
+    }
 }
 
 void frameWaitEnded() { ++framesWaited; }
@@ -106,7 +118,7 @@ void idleWaitEnded() { ++framesWaited; }
 void noteAudio(AudioCue, int) {}
 
 void exitToLauncher() {
-    // The page says the game has ended; there is no launcher to start.
+    // The page is the launcher: its onExit stores the files and offers to play again.
     emscripten_force_exit(0);
     std::exit(0);
 }
@@ -125,6 +137,19 @@ EMSCRIPTEN_KEEPALIVE void webButton(int button, int down) {
     pageButtons.down[pageButtons.count] = down != 0;
     ++pageButtons.count;
 }
+
+// The page is hidden or frozen during a game: START, pressed and let go as a player would,
+// so that the pause menu opens (and the replay records the press); the clock's ticks that
+// fall due before the game takes it wait (platform::holdDueTicks).
+EMSCRIPTEN_KEEPALIVE void webPause() {
+    platform::holdDueTicks();
+    webButton(Buttons::Start, 1);
+    webButton(Buttons::Start, 0);
+}
+
+// Another tab takes the game over: the program leaves the game's way (the replay of a game in
+// progress ends, the libraries shut) at its next look at the buttons.
+EMSCRIPTEN_KEEPALIVE void webLeave() { platform::leaveAsked = true; }
 
 // What the game has on the screen (platform::Screen) times 10, plus the menu loops running:
 // for the page's own tests, which cannot tell a menu from a game by its pixels alone.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game for a web browser into build-web/site/, a static folder any web server can
-# host: index.html, page.js, page.css, game.js, game.wasm and game.data (the data files).
+# host: index.html, page.js, page.css, game.js, game.wasm and game.data (the data files),
+# and what installs it and plays it offline: manifest.json, its icons and sw.js (the service
+# worker, stamped with the build's version).
 #   scripts/web.sh              build it (the SDL 1.2 family first, once: web-sysroot.sh)
 #   scripts/web.sh --serve      build it, then serve it on localhost and print the address
 #   scripts/web.sh --check      also build the browser tests' check page (build-web/check/)
@@ -10,11 +12,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 serve=0
-targets=(quopz)
+targets=(quopz quopz_site)
 for arg in "$@"; do
   case "$arg" in
     --serve) serve=1 ;;
-    --check) targets+=(quopz_web_check) ;;
+    --check) targets+=(quopz_web_check quopz_web_check_site) ;;
     *) echo "usage: scripts/web.sh [--serve] [--check]" >&2; exit 2 ;;
   esac
 done
@@ -37,7 +39,8 @@ cmake --build "$tree" --target "${targets[@]}" -j"$jobs"
 
 site="$root/build-web/site"
 total=0
-for f in index.html page.js page.css game.js game.wasm game.data; do
+for f in index.html page.js page.css game.js game.wasm game.data manifest.json sw.js icon-32.png icon-128.png \
+         icon-256.png; do
   total=$((total + $(stat -c %s "$site/$f")))
 done
 echo "build-web/site: $((total / 1024)) KiB"

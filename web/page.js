@@ -1,13 +1,19 @@
 // The page around the WebAssembly program: shows its frames, feeds it the console's
 // buttons from the keyboard, a gamepad or the touch screen, starts its sound on the first
-// touch or key, and keeps its data/ folder in IndexedDB.
+// touch or key, keeps the player's files in IndexedDB, runs the game in one tab at a time,
+// pauses a game when the page is hidden, and after the game has been left offers to play
+// again (the page is the console's launcher).
 //
-// What the program provides: webButton(button, down) (exported), and it calls
-// Module.showFrame(pointer) with 320 x 240 RGBA pixels for each frame it presents.
-// Everything is served from this folder; nothing is fetched from elsewhere.
+// What the program provides: webButton(button, down), webScreen(), webPause() and
+// webLeave() (exported), and it calls Module.showFrame(pointer) with 320 x 240 RGBA pixels
+// for each frame it presents. game.js defines createQuopz, which makes a fresh instance of
+// the program for each run; Module is the instance of this run. Everything is served from
+// this folder; nothing is fetched from elsewhere.
 'use strict';
 
-var Module = (function () {
+// The program's instance of this run (replaced by each new run).
+var Module = null;
+(function () {
   var Width = 320, Height = 240;
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d', { alpha: false });
@@ -18,6 +24,7 @@ var Module = (function () {
   // What the browser tests read.
   var page = window.quopzPage = {
     frames: 0, syncs: 0, syncErrors: 0, lastSyncError: '', persistent: false, ready: false,
+    runs: 0, run: 'idle', elsewhere: false, awayPauses: 0,
   };
 
   // -- The screen, scaled by whole device pixels, crisp ---------------------------------
@@ -92,7 +99,7 @@ var Module = (function () {
     if (button < 0) return;
     var before = holders[button];
     holders[button] = Math.max(0, before + (down ? 1 : -1));
-    if ((before === 0) !== (holders[button] === 0) && Module._webButton) {
+    if ((before === 0) !== (holders[button] === 0) && page.run === 'running' && Module._webButton) {
       Module._webButton(button, down ? 1 : 0);
     }
   }
@@ -307,133 +314,167 @@ var Module = (function () {
 
   // -- Sound: browsers let it start only after a touch or a key ---------------------------
   function startAudio() {
-    var audio = Module.webAudio;
+    var audio = Module && Module.webAudio;
     if (audio && audio.context && audio.context.state !== 'running') {
       audio.context.resume().catch(function () {});
     }
   }
 
-  // -- data/ in IndexedDB ------------------------------------------------------------------
+  // -- The player's files in IndexedDB ------------------------------------------------------
   // The program runs in /game and writes its save into data/ (and its replays into
-  // replays/). Those folders are ordinary memory; the files the program wrote in them are
-  // copied into /store, an IndexedDB mount, and written back within a frame of any change;
-  // at start they are copied back before main. (IDBFS keeps no links, and the shipped files
-  // in data/ are links to /assets: only the program's own files go to IndexedDB.) A browser
+  // replays/), ordinary memory. The files it wrote there are kept in IndexedDB, one record a
+  // file, as emscripten's IDBFS kept them (database "/store", keys "/store/data/2.png"...),
+  // so that a player's earlier files are read as ever. They are read back before main; then,
+  // within a frame of a change, the page writes the files this run changed and deletes those
+  // this run had and the program removed, and nothing else: a record another tab stored
+  // since is never overwritten or deleted by an old copy. (Only one tab runs the game at a
+  // time, see the runs below; the writes keep to their own files all the same.) A browser
   // without IndexedDB, or refusing it, still plays, and only forgets.
-  var Game = '/game', Store = '/store', Kept = ['data', 'replays'];
-  var stamps = '';
-  var syncing = false, again = false;
+  var Game = '/game', Kept = ['data', 'replays'];
+  var Database = '/store', DatabaseVersion = 21, Records = 'FILE_DATA', Prefix = '/store/';
+  var store = null;       // the open database of this run, or null
+  var known = {};         // 'data/2.png' -> the stamp of the copy stored (or read) by this run
+  var writing = false, again = false, whenStored = [];
 
-  function ownFiles(folder) {
-    var FS = Module.FS, files = [];
-    try {
-      FS.readdir(folder).forEach(function (name) {
-        if (name === '.' || name === '..') return;
-        var st = FS.lstat(folder + '/' + name);
-        if (FS.isFile(st.mode)) files.push({ name: name, stamp: st.mtime.getTime() + ':' + st.size });
-      });
-    } catch (e) {}
-    return files;
-  }
-  function fileStamps() {
-    return Kept.map(function (folder) {
-      return ownFiles(Game + '/' + folder).map(function (f) { return folder + '/' + f.name + ':' + f.stamp; }).join('|');
-    }).join('||');
-  }
-  // The store becomes a copy of the program's own files.
-  function copyToStore() {
-    var FS = Module.FS;
+  // The program's own files ('data/2.png' -> mtime:size), the shipped links left out.
+  function ownStamps() {
+    var FS = Module.FS, stamps = {};
     Kept.forEach(function (folder) {
-      var from = Game + '/' + folder, to = Store + '/' + folder;
-      var files = ownFiles(from), names = {};
-      files.forEach(function (f) {
-        names[f.name] = true;
-        FS.writeFile(to + '/' + f.name, FS.readFile(from + '/' + f.name));
-      });
-      ownFiles(to).forEach(function (f) { if (!names[f.name]) FS.unlink(to + '/' + f.name); });
+      try {
+        FS.readdir(Game + '/' + folder).forEach(function (name) {
+          if (name === '.' || name === '..') return;
+          var st = FS.lstat(Game + '/' + folder + '/' + name);
+          if (FS.isFile(st.mode)) stamps[folder + '/' + name] = st.mtime.getTime() + ':' + st.size;
+        });
+      } catch (e) {}
     });
+    return stamps;
   }
-  function copyFromStore() {
-    var FS = Module.FS;
-    Kept.forEach(function (folder) {
-      ownFiles(Store + '/' + folder).forEach(function (f) {
-        FS.writeFile(Game + '/' + folder + '/' + f.name, FS.readFile(Store + '/' + folder + '/' + f.name));
-      });
-    });
+
+  function storeFailed(error) {
+    page.syncErrors++;
+    page.lastSyncError = String(error);
+    console.warn('Quopz could not store its data:', error);
   }
 
   function syncIfChanged() {
-    if (!page.persistent) return;
-    var now = fileStamps();
-    if (now === stamps) return;
-    if (syncing) { again = true; return; }
-    stamps = now;
-    syncing = true;
-    try {
-      copyToStore();
-      Module.FS.syncfs(false, function (error) {
-        syncing = false;
-        if (error) {
-          page.syncErrors++;
-          page.lastSyncError = String(error);
-          console.warn('Quopz could not store its data:', error);
-        } else {
-          page.syncs++;
-        }
-        if (again) { again = false; syncIfChanged(); }
-      });
-    } catch (e) {
-      syncing = false;
-      page.syncErrors++;
-      page.lastSyncError = String(e);
-      console.warn('Quopz could not store its data:', e);
+    if (!store) return;
+    if (writing) { again = true; return; }
+    var FS = Module.FS, now = ownStamps(), changed = [], gone = [];
+    Object.keys(now).forEach(function (path) { if (known[path] !== now[path]) changed.push(path); });
+    Object.keys(known).forEach(function (path) { if (!(path in now)) gone.push(path); });
+    if (!changed.length && !gone.length) {
+      whenStored.splice(0).forEach(function (resolve) { resolve(); });
+      return;
     }
+    writing = true;
+    var done = function (ok, error) {
+      writing = false;
+      if (ok) page.syncs++;
+      else storeFailed(error);
+      // A failed write is not tried again each frame: the next change tries it.
+      changed.forEach(function (path) { known[path] = now[path]; });
+      gone.forEach(function (path) { delete known[path]; });
+      again = false;
+      syncIfChanged();
+    };
+    try {
+      var transaction = store.transaction([Records], 'readwrite'), records = transaction.objectStore(Records);
+      changed.forEach(function (path) {
+        var at = Game + '/' + path, st = FS.stat(at);
+        records.put({ timestamp: st.mtime, mode: st.mode, contents: FS.readFile(at) }, Prefix + path);
+      });
+      gone.forEach(function (path) { records.delete(Prefix + path); });
+      transaction.oncomplete = function () { done(true); };
+      transaction.onabort = function () { done(false, transaction.error); };
+    } catch (e) {
+      done(false, e);
+    }
+  }
+
+  // Resolves once every change the program has made so far is stored (at once without a store).
+  function stored() {
+    return new Promise(function (resolve) {
+      if (!store) { resolve(); return; }
+      whenStored.push(resolve);
+      if (!writing) syncIfChanged();
+    });
+  }
+
+  function openStore() {
+    return new Promise(function (resolve, reject) {
+      var request = indexedDB.open(Database, DatabaseVersion);
+      request.onupgradeneeded = function () {
+        var db = request.result;
+        if (!db.objectStoreNames.contains(Records)) {
+          db.createObjectStore(Records).createIndex('timestamp', 'timestamp', { unique: false });
+        }
+      };
+      request.onsuccess = function () { resolve(request.result); };
+      request.onerror = function () { reject(request.error); };
+      request.onblocked = function () { reject(new Error('the database is blocked')); };
+    });
+  }
+
+  // Every stored file of data/ and replays/, as [path, contents].
+  function readStore(db) {
+    return new Promise(function (resolve, reject) {
+      var files = [], request = db.transaction([Records], 'readonly').objectStore(Records).openCursor();
+      request.onsuccess = function () {
+        var cursor = request.result;
+        if (!cursor) { resolve(files); return; }
+        var key = String(cursor.key), path = key.slice(Prefix.length), parts = path.split('/');
+        if (key.indexOf(Prefix) === 0 && parts.length === 2 && Kept.indexOf(parts[0]) >= 0 && parts[1] &&
+            cursor.value && cursor.value.contents) {
+          files.push([path, cursor.value.contents]);
+        }
+        cursor.continue();
+      };
+      request.onerror = function () { reject(request.error); };
+    });
   }
 
   function mountData() {
     var FS = Module.FS;
     FS.mkdir(Game);
     Kept.forEach(function (folder) { FS.mkdir(Game + '/' + folder); });
-    var IDBFS = Module.IDBFS, available = false;
+    store = null;
+    known = {};
+    writing = again = false;
+    var available = false;
     try { available = !!window.indexedDB; } catch (e) { available = false; }
-    if (!IDBFS || !available) return;
+    if (!available) return;
     Module.addRunDependency('stored-files');
     var done = false;
-    function finish(persistent) {
+    function finish(db) {
       if (done) return;
       done = true;
-      page.persistent = persistent;
-      if (persistent) {
-        try {
-          Kept.forEach(function (folder) {
-            try { FS.mkdir(Store + '/' + folder); } catch (e) {}
-          });
-          copyFromStore();
-          stamps = fileStamps();
-        } catch (e) {
-          console.warn('Quopz could not read its stored data:', e);
-          page.persistent = false;
-        }
+      page.persistent = !!db;
+      if (db) {
+        store = db;
+        known = ownStamps();
       }
       Module.removeRunDependency('stored-files');
     }
+    var reading;
     try {
-      FS.mkdir(Store);
-      FS.mount(IDBFS, {}, Store);
-      FS.syncfs(true, function (error) {
-        if (error) {
-          console.warn('Quopz could not read its stored data:', error);
-          page.lastSyncError = String(error);
-        }
-        finish(!error);
+      reading = openStore().then(function (db) {
+        return readStore(db).then(function (files) {
+          if (done) return;
+          files.forEach(function (file) { FS.writeFile(Game + '/' + file[0], file[1]); });
+          finish(db);
+        });
       });
-      // A browser that never answers must not hold the game back.
-      setTimeout(function () { finish(false); }, 5000);
     } catch (e) {
-      console.warn('Quopz cannot store its data here:', e);
-      page.lastSyncError = String(e);
-      finish(false);
+      reading = Promise.reject(e);
     }
+    reading.catch(function (error) {
+      console.warn('Quopz could not read its stored data:', error);
+      page.lastSyncError = String(error);
+      finish(null);
+    });
+    // A browser that never answers must not hold the game back.
+    setTimeout(function () { finish(null); }, 5000);
   }
 
   // The program's files are in /assets; data/ links to them, so only what the program
@@ -536,19 +577,201 @@ var Module = (function () {
     requestAnimationFrame(poll);
   })();
 
-  return {
+  // What each run of the program starts from (a fresh copy each time).
+  var runSettings = {
     canvas: canvas,
     showFrame: showFrame,
     preRun: [mountData],
     // After the preloaded files are in place, before main.
-    onRuntimeInitialized: function () { linkAssets(); page.ready = true; status.textContent = ''; },
+    onRuntimeInitialized: function () { linkAssets(); page.ready = true; status.textContent = ''; programStarted(); },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     setStatus: setStatus,
     instantiateWasm: instantiateProgram,
     onAbort: function (what) { status.textContent = 'Quopz stopped: ' + what; },
-    // The program's end (the console would go back to its launcher).
-    onExit: function () { status.textContent = 'Quopz has ended. Reload the page to play again.'; },
+    // The program's end (the console would go back to its launcher; here the page is it).
+    onExit: function () { programEnded(); },
     webButtonHold: hold,
   };
+
+  // -- Runs of the program: one tab at a time, and again after leaving ---------------------
+  // One running game per origin: a run holds the Web Lock "quopz-game" from its start until
+  // its files are stored after it ends. A tab that finds it held says so and offers to take
+  // the game over: it asks the running tab (a BroadcastChannel message) to leave, and that
+  // tab's program leaves the game's way, its files are stored, and its lock goes; then this
+  // tab's run starts, reading what the other stored. Leaving the game (START or Quit on the
+  // main menu) ends the run; the page offers to play again, a fresh instance of the program,
+  // at any key, click, tap or pad button.
+  var notice = document.getElementById('notice');
+  var noticeText = document.getElementById('notice-text');
+  var noticeButton = document.getElementById('notice-button');
+  var LockName = 'quopz-game';
+  var channel = window.BroadcastChannel ? new BroadcastChannel('quopz') : null;
+  var releaseLock = null;
+  var leaveWanted = false;   // another tab asked for the game while this run was starting
+  var noticeAction = null, anyInputActs = false;
+
+  function showNotice(text, label, action, anyInput) {
+    noticeText.textContent = text;
+    noticeButton.hidden = !label;
+    noticeButton.textContent = label || '';
+    noticeAction = action || null;
+    anyInputActs = !!anyInput;
+    notice.hidden = false;
+    if (label) noticeButton.focus();
+  }
+  function hideNotice() {
+    notice.hidden = true;
+    noticeAction = null;
+    anyInputActs = false;
+  }
+  function act() {
+    var action = noticeAction;
+    hideNotice();
+    if (action) action();
+  }
+  noticeButton.addEventListener('click', function (event) {
+    event.stopPropagation();
+    act();
+  });
+  // "Play again" answers any key, click, tap or pad button; nothing of it reaches the game.
+  ['keydown', 'pointerdown'].forEach(function (type) {
+    window.addEventListener(type, function (event) {
+      if (!anyInputActs) return;
+      if (type === 'keydown' && (event.ctrlKey || event.altKey || event.metaKey)) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      act();
+    }, true);
+  });
+  (function pollPadForNotice() {
+    if (anyInputActs && navigator.getGamepads) {
+      var pads = navigator.getGamepads();
+      for (var i = 0; i < pads.length; i++) {
+        if (pads[i] && pads[i].connected && pads[i].buttons.some(function (b) { return b && b.pressed; })) {
+          act();
+          break;
+        }
+      }
+    }
+    requestAnimationFrame(pollPadForNotice);
+  })();
+
+  function play() {
+    hideNotice();
+    if (!navigator.locks) { startProgram(); return; }
+    page.run = 'waiting';
+    navigator.locks.request(LockName, { ifAvailable: true }, function (lock) {
+      if (!lock) {
+        page.run = 'elsewhere';
+        showNotice('Quopz is open in another tab.', 'Play here', takeOver);
+        return null;
+      }
+      return runHoldingLock();
+    });
+  }
+  function runHoldingLock() {
+    return new Promise(function (release) {
+      releaseLock = release;
+      startProgram();
+    });
+  }
+  function takeOver() {
+    page.run = 'waiting';
+    showNotice('Waiting for the other tab to store the game…');
+    if (channel) channel.postMessage('take-over');
+    navigator.locks.request(LockName, function () {
+      hideNotice();
+      return runHoldingLock();
+    });
+  }
+  if (channel) {
+    channel.onmessage = function (event) {
+      if (event.data !== 'take-over' || page.run !== 'running') return;
+      page.elsewhere = true;
+      if (page.ready && Module._webLeave) Module._webLeave();
+      else leaveWanted = true;
+    };
+  }
+
+  function whenFactory(start) {
+    if (typeof createQuopz === 'function') { start(); return; }
+    var script = document.querySelector('script[src="game.js"]');
+    script.addEventListener('load', start);
+    script.addEventListener('error', function () { status.textContent = 'Quopz could not load game.js.'; });
+  }
+
+  function startProgram() {
+    page.run = 'running';
+    page.ready = false;
+    page.elsewhere = false;
+    page.runs++;
+    leaveWanted = false;
+    holders.fill(0);
+    keysDown = {};
+    // Each run loads its program and data again (from the browser's cache): counted afresh.
+    page.loadFailed = false;
+    loading.data.loaded = loading.data.total = 0;
+    loading.program.loaded = loading.program.total = 0;
+    loading.program.done = false;
+    status.textContent = 'Loading…';
+    Module = Object.assign({}, runSettings, { preRun: [mountData] });
+    var instance = Module;
+    whenFactory(function () {
+      createQuopz(instance).catch(function (error) {
+        if (Module === instance) status.textContent = 'Quopz stopped: ' + error;
+      });
+    });
+  }
+  function programStarted() {
+    if (leaveWanted && Module._webLeave) Module._webLeave();
+  }
+
+  function programEnded() {
+    page.run = 'ended';
+    page.ready = false;
+    status.textContent = 'Storing the game…';
+    stored().then(function () {
+      if (store) store.close();
+      store = null;
+      status.textContent = '';
+      if (releaseLock) releaseLock();
+      releaseLock = null;
+      if (page.elsewhere) {
+        page.run = 'elsewhere';
+        showNotice('Quopz is now playing in another tab.', 'Play here', takeOver);
+      } else {
+        showNotice('Quopz has ended.', 'Play again', play, true);
+      }
+    });
+  }
+
+  // -- A hidden or frozen page pauses a game ------------------------------------------------
+  // A background tab's game would run on, and a frozen one wakes with its clock's seconds all
+  // due: when the page is hidden, frozen or left during a game, the program gets START as a
+  // player's press (webPause: it opens the pause menu as ever, and the replay records it),
+  // the clock's ticks waiting until it is taken. On any other screen nothing changes.
+  var ScreenGame = 4;
+  function pauseWhenAway() {
+    if (page.run !== 'running' || !page.ready || !Module._webPause) return;
+    if (Math.floor(Module._webScreen() / 10) !== ScreenGame) return;
+    page.awayPauses++;
+    Module._webPause();
+  }
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') pauseWhenAway();
+  });
+  document.addEventListener('freeze', pauseWhenAway);
+  window.addEventListener('pagehide', pauseWhenAway);
+
+  // -- Installed and offline: the service worker keeps the site's files (sw.js) -------------
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function (error) {
+        console.warn('Quopz will not play offline:', error);
+      });
+    });
+  }
+
+  play();
 })();

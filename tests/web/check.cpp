@@ -121,5 +121,8 @@ int main() {
         std::fprintf(stderr, "check: the walk ended at step %d (%d), not at %d\n", result.steps,
                      int(result.ending), endStep);
     state = same ? 1 : 2;
+    // Leaving as the game's page leaves: the page stores what the walk wrote and lets the
+    // game run in another tab (the two-tab test plays a walk as one of them).
+    emscripten_force_exit(0);
     return 0;
 }

@@ -7,16 +7,25 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-// A static server for one folder, on the loopback address only.
-function serve(folder) {
+// A static server for one folder, on the loopback address only; `more` serves other folders
+// under their own paths of the same origin ({ '/check/': folder }).
+function serve(folder, more = {}) {
   const types = {
     '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
     '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+    '.json': 'application/json', '.png': 'image/png',
   };
   const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    const file = path.join(folder, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    let name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    let root = folder;
+    for (const [at, other] of Object.entries(more)) {
+      if (name.startsWith(at)) {
+        root = other;
+        name = '/' + name.slice(at.length);
+      }
+    }
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404);
       res.end();
       return;

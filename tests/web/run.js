@@ -14,19 +14,22 @@
 //    size in device pixels, the help, the loading text.
 // Prints one line per check and "N passed, N failed" at the end; exits 1 on any failure.
 //
-//   node run.js BUILD_WEB WALK   (BUILD_WEB: build-web, with proof/ from web/proof/build.sh,
-//                                 site/ and check/ from scripts/web.sh --check; WALK: the
-//                                 folder quopz_web_walk wrote)
+//   node run.js BUILD_WEB WALK QUOPZ   (BUILD_WEB: build-web, with proof/ from
+//                                 web/proof/build.sh, site/ and check/ from scripts/web.sh
+//                                 --check; WALK: the folder quopz_web_walk wrote; QUOPZ: the
+//                                 desktop's program, which verifies the page's replays)
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
 const { serve, launch } = require('./harness');
 const { runPhone } = require('./phone');
+const { runKeep } = require('./keep');
 
 const buildWeb = path.resolve(process.argv[2] || path.join(__dirname, '../../build-web'));
 const proofDir = path.join(buildWeb, 'proof');
 const walkDir = path.resolve(process.argv[3] || path.join(buildWeb, 'walk'));
+const desktop = path.resolve(process.argv[4] || path.join(buildWeb, '../build/quopz'));
 const Width = 320, Height = 240;
 let passed = 0, failed = 0;
 
@@ -233,8 +236,16 @@ async function runVariant(variant, browser, figures) {
   await waitFrames(page, 5);
   const s4 = await page.evaluate(() => Module._proof_saves());
   check(name('data/ survives a reload'), s4 === s3, `${s3} saved, ${s4} read back`);
-  const stored = await page.evaluate(() => Module.FS.readdir('/store/data').filter((n) => n[0] !== '.'));
-  check(name('IndexedDB keeps only the files the program wrote'), stored.join() === 'save.txt', stored.join());
+  // (One record a file, keyed as emscripten's IDBFS keys them.)
+  const stored = await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/store');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const keys = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => { open.result.close(); resolve(keys.result.map(String)); };
+    };
+  }));
+  check(name('IndexedDB keeps only the files the program wrote'), stored.join() === '/store/data/save.txt', stored.join());
 
   check(name('nothing fetched from elsewhere'), elsewhere.length === 0, elsewhere.join(' '));
   check(name('no page errors'), errors.length === 0, errors.join(' | '));
@@ -500,11 +511,11 @@ async function runGame(browser, figures) {
         pixelsApart(reloaded, setTwo) < LogoSame && pixelsApart(reloaded, setOne) > LogoOther,
         `${pixelsApart(reloaded, setTwo)} pixels from set 2's logo, ${pixelsApart(reloaded, setOne)} from set 1's`);
 
-  // START on the main menu leaves; the page says so.
+  // START on the main menu leaves; the page says so (and offers to play again, keep.js).
   await tap(page, 'Escape');
-  await page.waitForFunction(() => /ended/.test(document.getElementById('status').textContent),
+  await page.waitForFunction(() => /ended/.test(document.getElementById('notice-text').textContent),
                              { timeout: 10000 }).catch(() => {});
-  const status = await page.evaluate(() => document.getElementById('status').textContent);
+  const status = await page.evaluate(() => document.getElementById('notice-text').textContent);
   check('game: leaving ends the program and the page says so', /ended/.test(status), status);
   check('game: nothing fetched from elsewhere', elsewhere.length === 0, elsewhere.join(' '));
   check('game: no page errors', errors.length === 0, errors.join(' | '));
@@ -516,8 +527,8 @@ async function runGame(browser, figures) {
   const figures = {};
   const { browser, cleanup } = await launch();
   try {
-    // QUOPZ_WEB_PARTS=proof,check,game,phone (the default) chooses the parts that run.
-    const parts = (process.env.QUOPZ_WEB_PARTS || 'proof,check,game,phone').split(',');
+    // QUOPZ_WEB_PARTS=proof,check,game,phone,keep (the default) chooses the parts that run.
+    const parts = (process.env.QUOPZ_WEB_PARTS || 'proof,check,game,phone,keep').split(',');
     if (parts.includes('proof')) {
       for (const variant of ['asyncify', 'loop']) await runVariant(variant, browser, figures);
       await runWithoutStorage(browser);
@@ -525,6 +536,7 @@ async function runGame(browser, figures) {
     if (parts.includes('check')) await runCheck(browser, figures);
     if (parts.includes('game')) await runGame(browser, figures);
     if (parts.includes('phone')) await runPhone(browser, buildWeb, check, figures);
+    if (parts.includes('keep')) await runKeep(browser, check, buildWeb, walkDir, desktop, figures);
   } catch (e) {
     check('the run finished', false, e.stack || String(e));
   } finally {

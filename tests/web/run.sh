@@ -2,7 +2,8 @@
 # The browser tests of the web build, on a fresh Debian machine too: installs Debian's
 # Chromium and the emscripten toolchain if missing, puppeteer-core from the npm registry
 # (npm ci, as locked), builds the sysroot (cached), the proof, the game's page and its check
-# page, and the desktop's walk and frames (build/, quopz_web_walk), and drives them headless.
+# page, and the desktop's walk and frames (build/, quopz_web_walk) and program (quopz, which
+# verifies a replay the page recorded), and drives them headless.
 set -euo pipefail
 cd "$(dirname "$0")"
 here="$PWD"
@@ -31,7 +32,7 @@ root="$PWD"
 scripts/web.sh --check
 # The desktop's side: the walk and its frames, from the normal build folder.
 [ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
-cmake --build build --target quopz_web_walk -j2 >/dev/null
+cmake --build build --target quopz_web_walk quopz -j2 >/dev/null
 rm -rf build-web/walk && mkdir -p build-web/walk
 build/quopz_web_walk build-web/walk
-node "$here/run.js" "$root/build-web" "$root/build-web/walk"
+node "$here/run.js" "$root/build-web" "$root/build-web/walk" "$root/build/quopz"

@@ -55,7 +55,7 @@ echo "web/libs' SDL_ttf and SDL_image equal Debian's on $(grep -c '' "$out/stand
 # The page, against the sysroot only: -sUSE_SDL=0 keeps emscripten's own SDL out.
 web_flags=(-std=c++17 -O2 -Wall -Wextra -I"$sysroot/include/SDL" -I"$sysroot/include")
 link_flags=(-L"$sysroot/lib" -lSDL_mixer -lvorbis -logg -lSDL_ttf -lfreetype -lSDL_image -lpng -lz
-            -lSDL_gfx -lSDL12 -sUSE_SDL=0 -lidbfs.js -sALLOW_MEMORY_GROWTH=1
+            -lSDL_gfx -lSDL12 -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMODULARIZE=1 -sEXPORT_NAME=createQuopz
             -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
             --post-js web/post.js --preload-file "$out/data@/assets")
 for variant in asyncify loop; do
