@@ -1,6 +1,7 @@
 #include "aiming_player.h"
 
 #include "board/shot.h"
+#include "platform/buttons.h"
 
 #include <algorithm>
 #include <array>
@@ -204,4 +205,20 @@ Aim chooseAim(const Board& board, int current, int next, int missesInARow, const
         }
     }
     return best;
+}
+
+int keyTowards(const Aim& aim) {
+    const PlayState& p = playState;
+    if (p.shooterSide == aim.side) {
+        if (p.shooterIndex == aim.index) return -1;
+        const bool further = p.shooterIndex < aim.index;
+        if (aim.side == Top || aim.side == Bottom) return further ? Buttons::Right : Buttons::Left;
+        return further ? Buttons::Down : Buttons::Up;
+    }
+    switch (aim.side) {
+        case Top: return Buttons::Up;
+        case Bottom: return Buttons::Down;
+        case Left: return Buttons::Left;
+        default: return Buttons::Right;
+    }
 }

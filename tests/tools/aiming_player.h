@@ -31,3 +31,7 @@ struct AimGoal {
 // The aim for the quop in the shooter, `current`, knowing the `next` one. `missesInARow` is
 // what the next miss costs.
 Aim chooseAim(const Board& board, int current, int next, int missesInARow, const AimGoal& goal);
+
+// The stick button that brings the shooter nearer `aim` (along its side, or round to the
+// aim's side), or -1 when it is there.
+int keyTowards(const Aim& aim);

@@ -135,22 +135,6 @@ struct Aimer {
         held = key;
     }
 
-    static int keyTowards(const Aim& aim) {
-        const PlayState& p = playState;
-        if (p.shooterSide == aim.side) {
-            if (p.shooterIndex == aim.index) return -1;
-            const bool further = p.shooterIndex < aim.index;
-            if (aim.side == Top || aim.side == Bottom) return further ? Buttons::Right : Buttons::Left;
-            return further ? Buttons::Down : Buttons::Up;
-        }
-        switch (aim.side) {
-            case Top: return Buttons::Up;
-            case Bottom: return Buttons::Down;
-            case Left: return Buttons::Left;
-            default: return Buttons::Right;
-        }
-    }
-
     void onStep(Player& player) {
         if (!on || !inGame() || !playState.shotReady) {
             hold(player, -1);

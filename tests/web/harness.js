@@ -43,11 +43,23 @@ async function launch() {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
+    args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--no-first-run',
            `--user-data-dir=${profile}`],
   });
   return { browser, cleanup: () => fs.rmSync(profile, { recursive: true, force: true }) };
 }
 
-module.exports = { serve, launch };
+// What the game has on the screen: platform::Screen times 10 plus the menu loops running.
+const Screens = { Intro: 10, MainMenu: 21, Changing: 3, Game: 4, Pause: 22, Results: 5 };
+const shown = (page) => page.evaluate(() => (window.quopzPage && window.quopzPage.ready ? Module._webScreen() : -1));
+// Waits for a screen (a one-digit `want`: any menu depth of it), and says whether it came.
+async function waitScreen(page, want, timeout = 20000) {
+  const test = want < 10 ? '((s / 10) | 0) === w' : 's === w';
+  await page.waitForFunction(new Function('w', `const s = window.quopzPage && window.quopzPage.ready ? Module._webScreen() : -1; return ${test};`),
+                             { timeout, polling: 50 }, want).catch(() => {});
+  const s = await shown(page);
+  return want < 10 ? Math.floor(s / 10) === want : s === want;
+}
+
+module.exports = { serve, launch, Screens, shown, waitScreen };

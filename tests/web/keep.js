@@ -11,20 +11,10 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { serve } = require('./harness');
+const { serve, Screens, shown, waitScreen } = require('./harness');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// What the game has on the screen: platform::Screen times 10 plus the menu loops running.
-const Screens = { Intro: 10, MainMenu: 21, Changing: 3, Game: 4, Pause: 22, Results: 5 };
-const shown = (page) => page.evaluate(() => (window.quopzPage && window.quopzPage.ready ? Module._webScreen() : -1));
-async function waitScreen(page, want, timeout = 20000) {
-  const test = want < 10 ? '((s / 10) | 0) === w' : 's === w';
-  await page.waitForFunction(new Function('w', `const s = window.quopzPage && window.quopzPage.ready ? Module._webScreen() : -1; return ${test};`),
-                             { timeout, polling: 50 }, want).catch(() => {});
-  const s = await shown(page);
-  return want < 10 ? Math.floor(s / 10) === want : s === want;
-}
 async function tap(page, key, gap = 150) {
   await page.keyboard.press(key);
   await sleep(gap);

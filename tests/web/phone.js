@@ -13,27 +13,21 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { serve } = require('./harness');
+const { serve, Screens, shown, waitScreen } = require('./harness');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const Phone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const Upright = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const Laptop = { width: 1280, height: 800 };
-const MainMenu = 21;
-
-const screenOf = (page) => page.evaluate(() => (window.quopzPage && window.quopzPage.ready ? Module._webScreen() : -1));
-async function waitScreen(page, want, timeout = 20000) {
-  await page.waitForFunction((w) => window.quopzPage && window.quopzPage.ready && Module._webScreen() === w,
-                             { timeout, polling: 50 }, want).catch(() => {});
-  return (await screenOf(page)) === want;
-}
+const { MainMenu, Intro } = Screens;
+const screenOf = shown;
 
 // The page at the main menu (B on the intro waits for the title, then goes on).
 async function openAtMenu(browser, origin, viewport) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   await page.goto(origin + '/', { waitUntil: 'load' });
-  await waitScreen(page, 10);
+  await waitScreen(page, Intro);
   await page.keyboard.press('b');
   const ok = await waitScreen(page, MainMenu);
   await sleep(500);

@@ -22,7 +22,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const { serve, launch } = require('./harness');
+const { serve, launch, Screens, shown, waitScreen } = require('./harness');
 const { runPhone } = require('./phone');
 const { runKeep } = require('./keep');
 
@@ -347,16 +347,6 @@ async function runCheck(browser, figures) {
   server.close();
 }
 
-// What the game has on the screen: platform::Screen times 10 plus the menu loops running.
-const Screens = { Intro: 10, MainMenu: 21, Changing: 3, Game: 4, Pause: 22, Results: 5 };
-const shown = (page) => page.evaluate(() => (window.quopzPage && window.quopzPage.ready ? Module._webScreen() : -1));
-async function waitScreen(page, want, timeout = 20000) {
-  const test = want < 10 ? '((s / 10) | 0) === w' : 's === w';
-  await page.waitForFunction(new Function('w', `const s = window.quopzPage && window.quopzPage.ready ? Module._webScreen() : -1; return ${test};`),
-                             { timeout, polling: 50 }, want).catch(() => {});
-  const s = await shown(page);
-  return want < 10 ? Math.floor(s / 10) === want : s === want;
-}
 async function tap(page, key, gap = 120) {
   await page.keyboard.press(key);
   await sleep(gap);
